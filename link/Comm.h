@@ -1,0 +1,86 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "link/ConfigRecord.h"
+#include "link/Protocol.h"
+#include "link/SerialPort.h"
+
+namespace ui {
+class Clock;
+class Prompter;
+}  // namespace ui
+
+namespace comm {
+
+class PortTable;
+
+inline constexpr int kNoParity = 0;
+inline constexpr int kOneStopBit = 0;
+inline constexpr int kBaud = 2400;
+
+// The link to one transducer. Its record members are at the same time the document's
+// configuration: the download encodes them, the upload decodes into them.
+class CComm : public ConfigRecord {
+public:
+    CComm(ui::Prompter& prompter, ui::Clock& clock, SerialPortFactory factory = MakeSystemSerialPort,
+          PortTable* ports = nullptr);
+    ~CComm();
+    CComm(const CComm&) = delete;
+    CComm& operator=(const CComm&) = delete;
+
+    ConfigRecord& Record() { return *this; }
+    const ConfigRecord& Record() const { return *this; }
+
+    // 0 = ready, -1 = the port cannot be opened, -2 = it cannot be set up (it is then closed).
+    int OpenPort(int port, int baud = kBaud, int parity = kNoParity, int stopBits = kOneStopBit);
+    // Same, for a COM name ("COM3") or a device path.
+    int OpenPortName(const std::string& name, int baud = kBaud, int parity = kNoParity, int stopBits = kOneStopBit);
+    void ClosePort();
+    bool IsOpen() const;
+    // The device path of the last OpenPort.
+    std::string DevicePath() const;
+
+    static byte Crc8(int crc, int b) { return comm::Crc8(crc, b); }
+
+    // Each returns whether the device acknowledged; every outcome has shown its message.
+    bool ReadFirmwareVersion();
+    int CheckConnection();
+    bool DownloadConfiguration(const ConfigRecord& snapshot);
+    bool UploadConfiguration(byte* image, std::size_t capacity = kImageBufferSize);
+    int ProbeDeviceType();
+    bool SimulateOutput(float value, int current, byte channel);
+    bool EndSimulation();
+    bool SetRelay(byte on);
+    int AdjustSpanZero(int span, int zero, byte store, byte channel);
+    // Whether the last command's reply carried its success letter.
+    bool LastSucceeded() const { return lastOk_; }
+
+    // Read-back of the last accepted span/zero adjustment, in output counts.
+    std::atomic<int> SpanReadback{0};
+    std::atomic<int> ZeroReadback{0};
+
+    void SetPrompter(ui::Prompter& prompter) { prompter_ = &prompter; }
+    ui::Prompter& GetPrompter() const { return *prompter_; }
+    ui::Clock& GetClock() const { return *clock_; }
+
+private:
+    template <std::size_t R>
+    std::array<byte, R> Exchange(std::span<const byte> request, int delayMs);
+    int StandardServiceReply(byte reply, byte success, const char* calibrationText, const char* noReplyText);
+
+    ui::Prompter* prompter_;
+    ui::Clock* clock_;
+    SerialPortFactory factory_;
+    PortTable* ports_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<SerialPort> port_;
+    std::string devicePath_;
+    bool lastOk_ = false;
+};
+
+}  // namespace comm

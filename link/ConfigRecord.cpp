@@ -1,0 +1,65 @@
+#include "link/ConfigRecord.h"
+
+namespace comm {
+
+void ApplyDocumentDefaults(ConfigRecord& r)
+{
+    r.InputLow = 0.0f;
+    r.InputHigh = 5.0f;
+    r.Out2Min = 0.0f;
+    r.Out2Max = 20.0f;
+    r.ReferenceTemperature = 0.0f;
+    r.SpareWord = 0;
+    r.MeasuredVariableCopy = 0;
+    r.Out2StartupValue = 0.0f;
+    r.Out2Flags = 0x20;
+    r.Out2Type = 20;
+    r.InputConfig = 0x40;
+    r.SensorConfig = 0;
+    r.ResponseTime = 0.7f;
+    r.SensorMaxTemp = 0;
+    r.LeadResistance = 0.0f;
+    r.Out2OpenCircuitValue = 0.0f;
+    r.AlarmConfig = 0;
+    r.MeasuredVariable = 0;
+    r.TripPointType = 0;
+    r.TripPoint = 50.0f;
+    r.Hysteresis = 0.5f;
+    r.EnergizingDelay = 1.0f;
+    r.DeenergizingDelay = 1.0f;
+    for (int i = 0; i < kTableSize; ++i)
+        r.CharacteristicTable[i] = 500 * i - 1000;
+}
+
+byte WithDeviceBits(byte flags, int deviceType)
+{
+    flags &= static_cast<byte>(~0x03);
+    if (deviceType == kHx40b)
+        flags |= 0x01;
+    else if (deviceType == kKvt)
+        flags |= 0x02;
+    return flags;
+}
+
+int DeviceTypeFromFlags(byte flags)
+{
+    if (flags & 0x01)
+        return kHx40b;
+    if (flags & 0x02)
+        return kKvt;
+    return kQ318;
+}
+
+int MeasuredVariableForInputCode(int inputCode)
+{
+    switch (inputCode) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 4;
+    case 5: return 2;
+    default: return -1;
+    }
+}
+
+}  // namespace comm

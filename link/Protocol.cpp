@@ -1,0 +1,361 @@
+#include "link/Protocol.h"
+
+#include <climits>
+#include <cmath>
+
+namespace comm {
+
+namespace {
+constexpr std::array<byte, 5> kSignature{0x08, 0x10, 0x2D, 0x10, 0x2E};
+
+struct InputScale {
+    double fs;
+    bool rangeBit;
+    bool millivolts;  // limits and table entries are in mV in the frame
+    float m;
+    double rb;
+};
+
+// Full scale, range bit, limit multiplier and response byte by measured variable.
+InputScale ChooseInputScale(const ConfigRecord& s, float h, float l)
+{
+    const double rt = s.ResponseTime;
+    switch (s.MeasuredVariable) {
+    case 0:
+        // A record whose range bit is clear already holds millivolts (what a read-back of a
+        // low-range device brings), so it goes out on the millivolt row as it stands.
+        if (!RangeFlag(s))
+            return {270.0, false, true, 100.0f, rt * 30 / 4.592};
+        if (std::abs(Trunc(100.0f * h)) > 30 || std::abs(Trunc(100.0f * l)) > 30)
+            return {40.0, true, false, 100.0f, rt * 30 / 4.592};
+        return {270.0, false, true, 100.0f, rt * 30 / 4.592};
+    case 1:
+        if (std::abs(Trunc(10.0f * h)) > 120 || std::abs(Trunc(10.0f * l)) > 120)
+            return {99.94, true, false, 100.0f, rt * 10 / 4.592};
+        return {10.88, false, false, 100.0f, rt * 10 / 4.592};
+    case 2:
+        if (h > 740.0f)
+            return {4500.0, true, false, 10.0f, rt * 10 / 7.143};
+        return {675.0, false, false, 10.0f, rt * 10 / 7.143};
+    case 3:
+    case 4:
+        return {static_cast<double>(SensorFullScale(SensorCode(s))), false, false, 10.0f,
+                rt * 10 / 7.143};
+    default:
+        // No full scale: the limits go out as 0 rather than as a division by zero.
+        return {0.0, false, false, 10.0f, rt * 10 / 7.143};
+    }
+}
+}  // namespace
+
+byte Crc8(int crc, int b)
+{
+    auto c = static_cast<byte>(crc ^ b);
+    for (int i = 0; i < 8; ++i)
+        c = (c & 1) ? static_cast<byte>((c >> 1) ^ 0x8C) : static_cast<byte>(c >> 1);
+    return c;
+}
+
+byte Crc8Of(std::span<const byte> bytes)
+{
+    byte crc = 0;
+    for (byte b : bytes)
+        crc = Crc8(crc, b);
+    return crc;
+}
+
+std::array<byte, kVersionRequestSize> VersionRequest()
+{
+    std::array<byte, kVersionRequestSize> f{'R', 0x07, 0x08, 0x10, 0x2D, 0x10, 0x2E, 0};
+    f[7] = Crc8Of(std::span(f).first(7));
+    return f;
+}
+
+std::array<byte, kUploadRequestSize> UploadRequest()
+{
+    return {'R', 0x04, 'C', 0x00, 0x00};
+}
+
+int Trunc(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+void PutInt16(byte* at, int value)
+{
+    at[0] = static_cast<byte>(value & 0xFF);
+    at[1] = static_cast<byte>((value >> 8) & 0xFF);
+}
+
+int GetInt16(const byte* at)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+}
+
+int SensorFullScale(int code)
+{
+    switch (code) {
+    case 1: return 1820;
+    case 2: return 1000;
+    case 3: return 1200;
+    case 4: return 1372;
+    case 5: return 900;
+    case 6: return 1300;
+    case 7:
+    case 8: return 1769;
+    case 9: return 400;
+    case 10: return 600;
+    case 17:
+    case 18:
+    case 19: return 850;
+    case 21:
+    case 22:
+    case 23: return 180;
+    default: return 0;
+    }
+}
+
+int EncodeTruncated(double v, double fs)
+{
+    return Trunc(v * 10000 / fs);
+}
+
+int EncodeRounded(double v, double fs)
+{
+    const float y = static_cast<float>(v * 10000 / fs);
+    const int r = Trunc(y);
+    return (Trunc(100.0 * y) - 100 * r >= 50) ? r + 1 : r;
+}
+
+int EncodeFraction(double fullScale, double v)
+{
+    const double t = Trunc(fullScale);
+    const double x = v * 10000 / t;
+    return Trunc((x - Trunc(x)) * 100);
+}
+
+double DecodeScaled(int counts, double fs)
+{
+    return counts * fs / 10000;
+}
+
+float RoundHundredths(double x)
+{
+    int r = Trunc(100 * x);
+    if (Trunc(10000 * x) - 100 * r >= 50)
+        ++r;
+    return static_cast<float>(r / 100.0);
+}
+
+float DecodeCountsAndFraction(int counts, double fs, int hundredths)
+{
+    const float x = static_cast<float>(fs) * (static_cast<float>(counts) + hundredths / 100.0f) / 10000.0f;
+    int r = Trunc(100.0f * x);
+    if (Trunc(1000.0f * x) - 10 * r >= 5)
+        ++r;
+    return static_cast<float>(r / 100.0);
+}
+
+ConfigRecord DownloadSnapshot(const ConfigRecord& record)
+{
+    ConfigRecord s = record;
+    s.Out2Flags = WithDeviceBits(record.Out2Flags, record.DeviceType);
+    if (record.DeviceType == kHx40b || record.DeviceType == kKvt) {
+        s.InputLow = record.InputLow / 5;
+        s.InputHigh = record.InputHigh / 5;
+    }
+    return s;
+}
+
+DownloadFrame BuildDownloadFrame(const ConfigRecord& s, int deviceType,
+                                 const std::array<int, kTableSize>& table, std::optional<int>* sensorMaxTemp)
+{
+    DownloadFrame f{};
+    float h = s.InputHigh;
+    float l = s.InputLow;
+    const InputScale in = ChooseInputScale(s, h, l);
+    if (in.millivolts && RangeFlag(s)) {
+        h *= 1000;
+        l *= 1000;
+    }
+    if (sensorMaxTemp) {
+        sensorMaxTemp->reset();
+        if (s.MeasuredVariable == 3 || s.MeasuredVariable == 4) {
+            if (const int fs = SensorFullScale(SensorCode(s)); fs != 0)
+                *sensorMaxTemp = fs;
+        }
+    }
+    byte a = s.InputConfig;
+    if (s.MeasuredVariable >= 0 && s.MeasuredVariable <= 4)
+        a = in.rangeBit ? static_cast<byte>(a | 0x40) : static_cast<byte>(a & ~0x40);
+
+    const bool kvt = deviceType == kKvt;
+    const int n = kvt ? 102 : 93;
+    f[0] = 'D';
+    f[1] = static_cast<byte>(n);
+    for (std::size_t i = 0; i < kSignature.size(); ++i)
+        f[2 + i] = kSignature[i];
+    f[7] = s.SensorConfig;
+    f[8] = a;
+    PutInt16(&f[9], EncodeTruncated(h, in.fs));
+    PutInt16(&f[11], EncodeTruncated(l, in.fs));
+    PutInt16(&f[13], EncodeRounded(s.Out2Min, s.Out2Type));
+    PutInt16(&f[15], EncodeRounded(s.Out2Max, s.Out2Type));
+    PutInt16(&f[17], EncodeRounded(s.ReferenceTemperature, 70.0));
+    PutInt16(&f[19], EncodeFraction(in.fs, h) + 256 * EncodeFraction(in.fs, l));
+    f[21] = s.Out2Flags;
+    PutInt16(&f[22], Trunc(s.Out2StartupValue * 100.0f));
+    f[24] = s.TripPointType;
+    PutInt16(&f[25], Trunc(s.TripPoint * 100.0f));
+    PutInt16(&f[27], Trunc(s.Hysteresis * 100.0f));
+    PutInt16(&f[29], Trunc(s.EnergizingDelay * 10.0f));
+    PutInt16(&f[31], Trunc(s.DeenergizingDelay * 10.0f));
+    f[33] = static_cast<byte>(Trunc(in.rb) & 0xFF);
+    PutInt16(&f[34], Trunc(s.LeadResistance * 10.0f));
+    PutInt16(&f[36], -1000);
+    PutInt16(&f[38], -500);
+    for (int i = 0; i < 20; ++i) {
+        const double x = in.millivolts ? static_cast<double>(table[i]) : table[i] / 1000.0;
+        const float num = static_cast<float>((x - l) * 10000);
+        PutInt16(&f[40 + 2 * i], Trunc(num / (h - l)));
+    }
+    PutInt16(&f[80], 10000);
+    PutInt16(&f[82], 10500);
+    PutInt16(&f[84], 11000);
+    f[86] = s.AlarmConfig;
+    PutInt16(&f[87], Trunc(s.Out2OpenCircuitValue * 100.0f));
+    PutInt16(&f[89], Trunc(in.m * h));
+    PutInt16(&f[91], Trunc(in.m * l));
+    if (kvt) {
+        f[93] = s.MaxTap;
+        PutInt16(&f[94], EncodeRounded(s.Out1Min, s.Out1Type));
+        PutInt16(&f[96], EncodeRounded(s.Out1Max, s.Out1Type));
+        PutInt16(&f[98], Trunc(s.Out1StartupValue * 100.0f));
+        PutInt16(&f[100], Trunc(s.Out1OpenCircuitValue * 100.0f));
+    }
+    f[n] = Crc8Of(std::span(f).first(n));
+    return f;
+}
+
+std::optional<std::span<const byte>> CheckUploadReply(std::span<const byte, kUploadReplySize> reply,
+                                                      std::size_t capacity)
+{
+    const std::size_t n = reply[1];
+    if (n >= kUploadReplySize || n < 3 + kImageMinSize || n - 3 > capacity)
+        return std::nullopt;
+    if (Crc8Of(reply.first(n)) != reply[n])
+        return std::nullopt;
+    return reply.subspan(3, n - 3);
+}
+
+void DecodeConfiguration(std::span<const byte> image, ConfigRecord& r)
+{
+    const byte* b = image.data();
+    auto v = [b](int at) { return GetInt16(b + at); };
+
+    r.Out2StartupValue = v(12) / 100.0f;
+    r.ReferenceTemperature = RoundHundredths(DecodeScaled(v(8), 70.0));
+    r.Out2Flags = b[24];
+    r.TripPointType = b[25];
+    r.ResponseTime = b[26];
+    r.SensorConfig = b[27];
+    r.InputConfig = b[28];
+    r.AlarmConfig = b[29];
+    r.Out2OpenCircuitValue = v(30) / 100.0f;
+
+    const bool high = RangeFlag(r);
+    double fs = 0;
+    switch (InputCode(r)) {
+    case 0: fs = high ? 40.0 : 270.0; break;
+    case 1: fs = high ? 99.94 : 10.88; break;
+    case 2:
+    case 3: fs = SensorFullScale(SensorCode(r)); break;
+    case 5: fs = high ? 4500.0 : 675.0; break;
+    default: break;
+    }
+    if (const int mv = MeasuredVariableForInputCode(InputCode(r)); mv >= 0) {
+        r.MeasuredVariable = mv;
+        r.ReadBackVariable = mv;
+    }
+    // Without a full scale the limits cannot be decoded; they keep their values.
+    if (fs != 0) {
+        // The hundredths bytes are signed: negative limits carry negative hundredths.
+        r.InputHigh = DecodeCountsAndFraction(v(2), fs, static_cast<std::int8_t>(b[10]));
+        r.InputLow = DecodeCountsAndFraction(v(0), fs, static_cast<std::int8_t>(b[11]));
+    }
+
+    const double fs2 = (r.Out2Flags & 0x20) ? 20.0 : 15.0;
+    r.Out2Min = RoundHundredths(DecodeScaled(v(4), fs2));
+    r.Out2Max = RoundHundredths(DecodeScaled(v(6), fs2));
+    if (r.Out2Flags & 0x02) {
+        const double fs1 = (r.Out2Flags & 0x80) ? 20.0 : 15.0;
+        r.Out1Min = RoundHundredths(DecodeScaled(v(32), fs1));
+        r.Out1Max = RoundHundredths(DecodeScaled(v(34), fs1));
+        r.MaxTap = b[40];
+        r.Out1StartupValue = v(36) / 100.0f;
+        r.Out1OpenCircuitValue = v(38) / 100.0f;
+    } else {
+        r.Out1Min = 0;
+        r.Out1Max = 0;
+        r.MaxTap = 0;
+        r.Out1StartupValue = 0;
+        r.Out1OpenCircuitValue = 0;
+    }
+
+    const int lead = v(22) == -2731 ? 0 : v(22);
+    r.Hysteresis = v(16) / 100.0f;
+    r.TripPoint = v(14) / 100.0f;
+    r.EnergizingDelay = v(18) / 10.0f;
+    r.DeenergizingDelay = v(20) / 10.0f;
+    r.LeadResistance = lead / 10.0f;
+    if (ConnectionCode(r) == 2 && r.LeadResistance > 60.0f)
+        r.LeadResistance = 0;
+}
+
+ServiceFrame MakeServiceFrame(byte letter, const std::array<byte, 7>& params)
+{
+    ServiceFrame f{};
+    f[0] = letter;
+    f[1] = 9;
+    for (std::size_t i = 0; i < params.size(); ++i)
+        f[2 + i] = params[i];
+    f[9] = Crc8Of(std::span(f).first(9));
+    return f;
+}
+
+int OutputCounts(float value, int current)
+{
+    const int k = Trunc(value * 100.0f);
+    return current ? k * 10000 / 2000 : k * 10000 / 1500;
+}
+
+ServiceFrame SimulateOutputFrame(float value, int current, byte channel)
+{
+    const int counts = OutputCounts(value, current);
+    return MakeServiceFrame('S', {channel, 0x02, 0x03, 0x04, static_cast<byte>(counts & 0xFF),
+                                  static_cast<byte>((counts >> 8) & 0xFF), static_cast<byte>(current ? 1 : 0)});
+}
+
+ServiceFrame EndSimulationFrame()
+{
+    return MakeServiceFrame('s', {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
+}
+
+ServiceFrame SetRelayFrame(byte on)
+{
+    return MakeServiceFrame('L', {0x01, 0x02, on, 0, 0, 0, 0});
+}
+
+ServiceFrame AdjustSpanZeroFrame(int span, int zero, byte store, byte channel)
+{
+    return MakeServiceFrame('G', {0x01, channel, static_cast<byte>(span & 0xFF), static_cast<byte>((span >> 8) & 0xFF),
+                                  static_cast<byte>(zero & 0xFF), static_cast<byte>((zero >> 8) & 0xFF), store});
+}
+
+}  // namespace comm

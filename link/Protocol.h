@@ -1,0 +1,82 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "link/ConfigRecord.h"
+
+// Frames, scalings and the configuration image as pure functions over byte buffers.
+namespace comm {
+
+inline constexpr std::size_t kVersionRequestSize = 8;
+inline constexpr std::size_t kVersionReplySize = 6;
+inline constexpr std::size_t kDownloadFrameSize = 103;
+inline constexpr std::size_t kDownloadReplySize = 8;
+inline constexpr std::size_t kUploadRequestSize = 5;
+inline constexpr std::size_t kUploadReplySize = 103;
+inline constexpr std::size_t kServiceFrameSize = 10;
+inline constexpr std::size_t kServiceReplySize = 6;
+// Bytes of the configuration image that carry values.
+inline constexpr std::size_t kImageMinSize = 41;
+// The image buffer Read Configuration hands over.
+inline constexpr std::size_t kImageBufferSize = 84;
+
+inline constexpr int kVersionDelayMs = 150;
+inline constexpr int kDownloadDelayMs = 350;
+inline constexpr int kUploadDelayMs = 150;
+inline constexpr int kServiceDelayMs = 150;
+inline constexpr int kSettleMs = 1200;
+
+using DownloadFrame = std::array<byte, kDownloadFrameSize>;
+using ServiceFrame = std::array<byte, kServiceFrameSize>;
+
+// One step of the Dallas/Maxim 1-Wire CRC-8 (reflected polynomial 0x8C, initial value 0).
+byte Crc8(int crc, int b);
+byte Crc8Of(std::span<const byte> bytes);
+
+std::array<byte, kVersionRequestSize> VersionRequest();
+std::array<byte, kUploadRequestSize> UploadRequest();
+
+// Whole number toward zero; values that do not fit an int (or are not numbers) give 0 or
+// the nearest int, so that no conversion is undefined.
+int Trunc(double v);
+void PutInt16(byte* at, int value);
+int GetInt16(const byte* at);
+
+int SensorFullScale(int sensorCode);  // 0 for codes without a sensor
+int EncodeTruncated(double v, double fs);
+int EncodeRounded(double v, double fs);
+int EncodeFraction(double fullScale, double v);
+double DecodeScaled(int counts, double fs);
+float DecodeCountsAndFraction(int counts, double fs, int hundredths);
+float RoundHundredths(double x);  // rule R of the decoder
+
+// Builds the 'D' frame from a download snapshot. The device type and the characteristic
+// table come from the record itself; the sensor lookup also yields the sensor's maximum
+// temperature, which the caller stores in the record (left unset for unknown sensors).
+DownloadFrame BuildDownloadFrame(const ConfigRecord& snapshot, int deviceType,
+                                 const std::array<int, kTableSize>& table,
+                                 std::optional<int>* sensorMaxTemp = nullptr);
+
+// The snapshot Write Configuration hands to the download: device bits set in Out2Flags,
+// limits divided by 5 for the HX-40B and the KVT.
+ConfigRecord DownloadSnapshot(const ConfigRecord& record);
+
+// The image of a well-formed 'r' reply: N within the buffer, the CRC right, the image long
+// enough to decode and no longer than `capacity`. Empty for anything else.
+std::optional<std::span<const byte>> CheckUploadReply(std::span<const byte, kUploadReplySize> reply,
+                                                      std::size_t capacity = kImageBufferSize);
+
+// Decodes a configuration image (at least kImageMinSize bytes) into `into`.
+void DecodeConfiguration(std::span<const byte> image, ConfigRecord& into);
+
+ServiceFrame MakeServiceFrame(byte letter, const std::array<byte, 7>& params);
+int OutputCounts(float value, int current);
+ServiceFrame SimulateOutputFrame(float value, int current, byte channel);
+ServiceFrame EndSimulationFrame();
+ServiceFrame SetRelayFrame(byte on);
+ServiceFrame AdjustSpanZeroFrame(int span, int zero, byte store, byte channel);
+
+}  // namespace comm

@@ -1,0 +1,44 @@
+#include "ui/Clock.h"
+
+#include <numeric>
+#include <thread>
+
+namespace ui {
+
+void RealClock::Sleep(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+RealClock& RealClock::Instance()
+{
+    static RealClock clock;
+    return clock;
+}
+
+void FakeClock::Sleep(int ms)
+{
+    std::lock_guard lock(mutex_);
+    sleeps_.push_back(ms);
+}
+
+std::vector<int> FakeClock::Sleeps() const
+{
+    std::lock_guard lock(mutex_);
+    return sleeps_;
+}
+
+std::int64_t FakeClock::TotalMs() const
+{
+    std::lock_guard lock(mutex_);
+    return std::accumulate(sleeps_.begin(), sleeps_.end(), std::int64_t{0});
+}
+
+void FakeClock::Clear()
+{
+    std::lock_guard lock(mutex_);
+    sleeps_.clear();
+}
+
+}  // namespace ui
