@@ -17,33 +17,45 @@ struct InputScale {
 };
 
 // Full scale, range bit, limit multiplier and response byte by measured variable.
+// The response byte: the response time in the device's filter steps, which depend on
+// the measured variable.
+int ResponseByte(double rt, int measuredVariable)
+{
+    switch (measuredVariable) {
+    case 0: return Trunc(rt * 30 / 4.592);
+    case 1: return Trunc(rt * 10 / 4.592);
+    default: return Trunc(rt * 10 / 7.143);
+    }
+}
+
 InputScale ChooseInputScale(const ConfigRecord& s, float h, float l)
 {
     const double rt = s.ResponseTime;
+    const double rb = ResponseByte(rt, s.MeasuredVariable);
     switch (s.MeasuredVariable) {
     case 0:
         // A record whose range bit is clear already holds millivolts (what a read-back of a
         // low-range device brings), so it goes out on the millivolt row as it stands.
         if (!RangeFlag(s))
-            return {270.0, false, true, 100.0f, rt * 30 / 4.592};
+            return {270.0, false, true, 100.0f, rb};
         if (std::abs(Trunc(100.0f * h)) > 30 || std::abs(Trunc(100.0f * l)) > 30)
-            return {40.0, true, false, 100.0f, rt * 30 / 4.592};
-        return {270.0, false, true, 100.0f, rt * 30 / 4.592};
+            return {40.0, true, false, 100.0f, rb};
+        return {270.0, false, true, 100.0f, rb};
     case 1:
         if (std::abs(Trunc(10.0f * h)) > 120 || std::abs(Trunc(10.0f * l)) > 120)
-            return {99.94, true, false, 100.0f, rt * 10 / 4.592};
-        return {10.88, false, false, 100.0f, rt * 10 / 4.592};
+            return {99.94, true, false, 100.0f, rb};
+        return {10.88, false, false, 100.0f, rb};
     case 2:
         if (h > 740.0f)
-            return {4500.0, true, false, 10.0f, rt * 10 / 7.143};
-        return {675.0, false, false, 10.0f, rt * 10 / 7.143};
+            return {4500.0, true, false, 10.0f, rb};
+        return {675.0, false, false, 10.0f, rb};
     case 3:
     case 4:
         return {static_cast<double>(SensorFullScale(SensorCode(s))), false, false, 10.0f,
-                rt * 10 / 7.143};
+                rb};
     default:
         // No full scale: the limits go out as 0 rather than as a division by zero.
-        return {0.0, false, false, 10.0f, rt * 10 / 7.143};
+        return {0.0, false, false, 10.0f, rb};
     }
 }
 }  // namespace
@@ -138,6 +150,21 @@ int EncodeFraction(double fullScale, double v)
     const double t = Trunc(fullScale);
     const double x = v * 10000 / t;
     return Trunc((x - Trunc(x)) * 100);
+}
+
+float ResponseTimeForByte(byte rb, int measuredVariable)
+{
+    // The smallest tenth of a second that the download turns into this same byte, so that a
+    // configuration read back and written again leaves the device as it was. Every step of
+    // the byte is wider than a tenth, so one always exists.
+    for (int tenths = 0; tenths <= 10 * 256; ++tenths) {
+        const int b = ResponseByte(tenths / 10.0f, measuredVariable);
+        if (b == rb)
+            return tenths / 10.0f;
+        if (b > rb)
+            break;
+    }
+    return rb;
 }
 
 double DecodeScaled(int counts, double fs)
@@ -263,7 +290,6 @@ void DecodeConfiguration(std::span<const byte> image, ConfigRecord& r)
     r.ReferenceTemperature = RoundHundredths(DecodeScaled(v(8), 70.0));
     r.Out2Flags = b[24];
     r.TripPointType = b[25];
-    r.ResponseTime = b[26];
     r.SensorConfig = b[27];
     r.InputConfig = b[28];
     r.AlarmConfig = b[29];
@@ -289,6 +315,8 @@ void DecodeConfiguration(std::span<const byte> image, ConfigRecord& r)
         r.InputHigh = DecodeCountsAndFraction(v(2), fs, static_cast<std::int8_t>(b[10]));
         r.InputLow = DecodeCountsAndFraction(v(0), fs, static_cast<std::int8_t>(b[11]));
     }
+
+    r.ResponseTime = ResponseTimeForByte(b[26], r.MeasuredVariable);
 
     const double fs2 = (r.Out2Flags & 0x20) ? 20.0 : 15.0;
     r.Out2Min = RoundHundredths(DecodeScaled(v(4), fs2));

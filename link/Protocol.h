@@ -50,6 +50,8 @@ int EncodeTruncated(double v, double fs);
 int EncodeRounded(double v, double fs);
 int EncodeFraction(double fullScale, double v);
 double DecodeScaled(int counts, double fs);
+// Response time for a response byte: the smallest tenth of a second that encodes to it.
+float ResponseTimeForByte(byte rb, int measuredVariable);
 float DecodeCountsAndFraction(int counts, double fs, int hundredths);
 float RoundHundredths(double x);  // rule R of the decoder
 
