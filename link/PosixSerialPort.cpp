@@ -109,6 +109,9 @@ public:
     void Close() override
     {
         if (fd_ >= 0) {
+            // The exclusive flag outlives this descriptor while anyone else holds the
+            // terminal (a simulator does), so give it back before closing.
+            ::ioctl(fd_, TIOCNXCL);
             ::close(fd_);
             fd_ = -1;
         }
