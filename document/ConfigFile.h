@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "link/ConfigRecord.h"
+
+// The *.velt configuration file: 199 bytes of little-endian values, no header or trailer.
+namespace doc {
+
+inline constexpr std::size_t kFileSize = 199;
+inline constexpr int kFormatMark = 55;
+inline constexpr int kTableMark = 33;
+
+inline constexpr const char* kNotVeltFormat = "Not a Valid *.velt format";
+
+enum class LoadStatus {
+    Ok,
+    NotVelt,      // the format mark is missing: the box of the file format
+    TooShort,     // the file ends before its last value
+    TooLong,      // bytes after the last value: not a file this program wrote
+    BadNumber,    // a value is not a finite number
+    CannotRead,   // the file system refused
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::Ok;
+    std::string message;  // for the person; empty when Ok or NotVelt (which has its fixed box)
+};
+
+// The bytes of a file for `record`; the device bits of Out2Flags are written as they stand.
+std::vector<comm::byte> StoreConfiguration(const comm::ConfigRecord& record);
+
+// Reads the members the file holds into `into` only when the whole file is sound; `into`
+// is left untouched otherwise. Members the file does not hold are not rebuilt here.
+LoadResult ParseConfiguration(std::span<const comm::byte> bytes, comm::ConfigRecord& into);
+
+// Writes a temporary file beside `path` and renames it over the target, so a failed save
+// keeps the previous file. Returns an empty string on success, else the reason.
+std::string WriteFileAtomically(const std::string& path, std::span<const comm::byte> bytes);
+
+// Reads at most `limit` bytes; the result's status is CannotRead when the file cannot be read.
+LoadResult ReadWholeFile(const std::string& path, std::vector<comm::byte>& out, std::size_t limit);
+
+}  // namespace doc

@@ -1,0 +1,222 @@
+#include "document/Q318conDoc.h"
+
+#include <vector>
+
+#include "link/PortTable.h"
+#include "ui/Clock.h"
+#include "ui/Prompter.h"
+
+namespace doc {
+
+namespace {
+constexpr const char* kAskSave = "Do you want to save current configuration ?";
+constexpr const char* kWrongDevice = "Selected Device is not correct. Please select proper device and try again";
+
+// Ends the progress text however the command leaves.
+class ProgressScope {
+public:
+    ProgressScope(ui::Prompter& p, const std::string& text) : p_(p) { p_.Progress(text); }
+    ~ProgressScope() { p_.Progress({}); }
+
+private:
+    ui::Prompter& p_;
+};
+}  // namespace
+
+CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, comm::SerialPortFactory factory)
+    : Comm(prompter, clock, std::move(factory)), prompter_(&prompter), clock_(&clock)
+{
+    ApplyDefaults();
+}
+
+void CQ318conDoc::ApplyDefaults()
+{
+    comm::ApplyDocumentDefaults(Comm);
+}
+
+std::string CQ318conDoc::PortName() const
+{
+    return PortOverride.empty() ? comm::PortTable::ComName(ComPort) : PortOverride;
+}
+
+void CQ318conDoc::RecordToEditingCopies(bool withOutput1)
+{
+    const comm::ConfigRecord& r = Comm;
+    Param.InputLow = r.InputLow;
+    Param.InputHigh = r.InputHigh;
+    Param.Out2Min = r.Out2Min;
+    Param.Out2Max = r.Out2Max;
+    Param.ReferenceTemperature = r.ReferenceTemperature;
+    Param.Out2StartupValue = r.Out2StartupValue;
+    Param.Out2Flags = r.Out2Flags;
+    Param.Out2Type = r.Out2Type;
+    Param.InputConfig = r.InputConfig;
+    Param.SensorConfig = r.SensorConfig;
+    Param.ResponseTime = r.ResponseTime;
+    Param.SensorMaxTemp = r.SensorMaxTemp;
+    Param.LeadResistance = r.LeadResistance;
+    Param.Out2OpenCircuitValue = r.Out2OpenCircuitValue;
+    Param.AlarmConfig = r.AlarmConfig;
+    Param.MeasuredVariable = r.MeasuredVariable;
+    Param.CharacteristicTable = r.CharacteristicTable;
+    if (withOutput1) {
+        Param.Out1Min = r.Out1Min;
+        Param.Out1Max = r.Out1Max;
+    }
+    Trip.TripPointType = r.TripPointType;
+    Trip.TripPoint = r.TripPoint;
+    Trip.Hysteresis = r.Hysteresis;
+    Trip.EnergizingDelay = r.EnergizingDelay;
+    Trip.DeenergizingDelay = r.DeenergizingDelay;
+}
+
+void CQ318conDoc::SetDeviceTypeEverywhere(int deviceType)
+{
+    Comm.DeviceType = deviceType;
+    DeviceChoice = deviceType;
+    Param.DeviceType = deviceType;
+}
+
+Outcome CQ318conDoc::OnNewFile()
+{
+    const ui::Answer answer = prompter_->Message(kAskSave, ui::Icon::None, ui::Buttons::YesNoCancel);
+    if (answer == ui::Answer::Yes)
+        OnSaveFile();  // a cancelled save does not stop New
+    Comm.DeviceType = comm::kQ318;
+    DeviceChoice = comm::kQ318;
+    if (answer == ui::Answer::Cancel)
+        return Outcome::Cancelled;
+    ApplyDefaults();
+    Modified = false;
+    prompter_->RefreshViews();
+    return Outcome::Done;
+}
+
+Outcome CQ318conDoc::OnOpenFile()
+{
+    const auto path = prompter_->AskOpenPath(ui::FileDialog{"velt", {}, {}, false});
+    if (!path)
+        return Outcome::Cancelled;
+    const Outcome result = OpenDocumentFile(*path);
+    prompter_->RefreshViews();
+    return result;
+}
+
+Outcome CQ318conDoc::OnSaveFile()
+{
+    const auto path = prompter_->AskSavePath(ui::FileDialog{"velt", "*.velt", {}, true});
+    if (!path)
+        return Outcome::Cancelled;
+    return SaveDocumentFile(*path);
+}
+
+Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
+{
+    std::vector<comm::byte> bytes;
+    LoadResult result = ReadWholeFile(path, bytes, kFileSize);
+    comm::ConfigRecord scratch = Comm;
+    if (result.status == LoadStatus::Ok)
+        result = ParseConfiguration(bytes, scratch);
+    if (result.status == LoadStatus::NotVelt) {
+        prompter_->Message(kNotVeltFormat);
+        return Outcome::FileFailed;
+    }
+    if (result.status != LoadStatus::Ok) {
+        prompter_->Show(ui::MessageBox{"Cannot open the configuration file " + path + ".", ui::Icon::Exclamation,
+                                       ui::Buttons::Ok, {}, result.message});
+        return Outcome::FileFailed;
+    }
+
+    scratch.DeviceType = comm::DeviceTypeFromFlags(scratch.Out2Flags);
+    if (const int mv = comm::MeasuredVariableForInputCode(comm::InputCode(scratch)); mv >= 0)
+        scratch.MeasuredVariable = mv;
+    // A KVT's output 1 signal is carried by bit 7, as a read-back takes it; without this a
+    // voltage output 1 would be written with the current full scale.
+    if (scratch.DeviceType == comm::kKvt)
+        scratch.Out1Type = (scratch.Out2Flags & 0x80) ? 20 : 15;
+    static_cast<comm::ConfigRecord&>(Comm) = scratch;
+    SetDeviceTypeEverywhere(scratch.DeviceType);
+    RecordToEditingCopies(false);
+    Modified = false;
+    return Outcome::Done;
+}
+
+Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
+{
+    Comm.Out2Flags = comm::WithDeviceBits(Comm.Out2Flags, Comm.DeviceType);
+    const std::vector<comm::byte> bytes = StoreConfiguration(Comm);
+    const std::string error = WriteFileAtomically(path, bytes);
+    if (!error.empty()) {
+        prompter_->Show(ui::MessageBox{"Cannot save the configuration file " + path + ".", ui::Icon::Exclamation,
+                                       ui::Buttons::Ok, {}, error});
+        return Outcome::FileFailed;
+    }
+    PathName = path;
+    Modified = false;
+    return Outcome::Done;
+}
+
+bool CQ318conDoc::OpenDevicePort(comm::CComm& link)
+{
+    if (link.OpenPortName(PortName()) != 0)
+        return false;
+    clock_->Sleep(comm::kSettleMs);
+    return true;
+}
+
+Outcome CQ318conDoc::OnWriteConfiguration()
+{
+    ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
+    if (!OpenDevicePort(Comm))
+        return Outcome::DeviceFailed;
+    const int type = Comm.ProbeDeviceType();
+    if (type == Comm.DeviceType) {
+        const bool ok = Comm.DownloadConfiguration(comm::DownloadSnapshot(Comm));
+        Comm.ClosePort();
+        prompter_->RefreshViews();
+        return ok ? Outcome::Done : Outcome::DeviceFailed;
+    }
+    if (type != 0)
+        prompter_->Message(kWrongDevice);
+    Comm.ClosePort();
+    return Outcome::DeviceFailed;
+}
+
+Outcome CQ318conDoc::OnReadConfiguration()
+{
+    ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
+    if (!OpenDevicePort(Comm))
+        return Outcome::DeviceFailed;
+    comm::byte image[comm::kImageBufferSize] = {};
+    if (!Comm.UploadConfiguration(image, sizeof image)) {
+        Comm.ClosePort();
+        return Outcome::DeviceFailed;
+    }
+    prompter_->RefreshViews();
+    RecordToEditingCopies(true);
+    SetDeviceTypeEverywhere(comm::DeviceTypeFromFlags(Comm.Out2Flags));
+    // The HX-40B and the KVT hold a fifth of the limits.
+    if (Comm.DeviceType == comm::kHx40b || Comm.DeviceType == comm::kKvt) {
+        Comm.InputLow *= 5;
+        Comm.InputHigh *= 5;
+        Param.InputLow = Comm.InputLow;
+        Param.InputHigh = Comm.InputHigh;
+    }
+    Comm.Out2Type = (Comm.Out2Flags & 0x20) ? 20 : 15;
+    if (Comm.DeviceType == comm::kKvt)
+        Comm.Out1Type = (Comm.Out2Flags & 0x80) ? 20 : 15;
+    Comm.ClosePort();
+    return Outcome::Done;
+}
+
+Outcome CQ318conDoc::OnReadFirmwareVersion()
+{
+    ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
+    if (!OpenDevicePort(Comm))
+        return Outcome::DeviceFailed;
+    const bool ok = Comm.ReadFirmwareVersion();
+    Comm.ClosePort();
+    return ok ? Outcome::Done : Outcome::DeviceFailed;
+}
+
+}  // namespace doc

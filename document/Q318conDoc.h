@@ -1,0 +1,74 @@
+#pragma once
+#include <string>
+
+#include "document/ConfigFile.h"
+#include "document/EditingCopies.h"
+#include "link/Comm.h"
+
+namespace ui {
+class Clock;
+class Prompter;
+}  // namespace ui
+
+namespace doc {
+
+// How a command ended, for callers that need more than the boxes already shown.
+enum class Outcome {
+    Done,        // the command did what it was asked
+    Cancelled,   // the person cancelled a dialog
+    DeviceFailed,  // the port, the link or the device failed or refused
+    FileFailed,  // a file could not be read or written
+};
+
+// The single document: the configuration record (its link object), the editing copies and
+// the file and device commands. Toolkit-free: the person is reached through the Prompter.
+class CQ318conDoc {
+public:
+    CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock,
+                comm::SerialPortFactory factory = comm::MakeSystemSerialPort);
+
+    comm::CComm Comm;  // the record and the link
+    ParameterCopy Param;
+    TripCopy Trip;
+    int DeviceChoice = comm::kQ318;
+
+    // COM port chosen in the COM port dialog (1..4); every run starts on COM1.
+    int ComPort = 1;
+    // A port given by name (a COM name or a device path) instead of the dialog's choice.
+    std::string PortOverride;
+    std::string PortName() const;
+
+    std::string PathName;  // the file the document was saved to last
+    bool Modified = false;
+
+    // File commands.
+    Outcome OnNewFile();
+    Outcome OnOpenFile();
+    Outcome OnSaveFile();
+    // Loads a file into the record; on any failure the record stays as it was.
+    Outcome OpenDocumentFile(const std::string& path);
+    // Stores the record (device bits first) into `path`, keeping the old file on failure.
+    Outcome SaveDocumentFile(const std::string& path);
+
+    // Device commands: open the port, let it settle, exchange, close.
+    Outcome OnWriteConfiguration();
+    Outcome OnReadConfiguration();
+    Outcome OnReadFirmwareVersion();
+
+    ui::Prompter& GetPrompter() const { return *prompter_; }
+    ui::Clock& GetClock() const { return *clock_; }
+
+    // Opens the document's port and waits the settle time; false when it failed (the box
+    // has been shown). Service commands share it.
+    bool OpenDevicePort(comm::CComm& link);
+
+private:
+    void ApplyDefaults();
+    void RecordToEditingCopies(bool withOutput1);
+    void SetDeviceTypeEverywhere(int deviceType);
+
+    ui::Prompter* prompter_;
+    ui::Clock* clock_;
+};
+
+}  // namespace doc
