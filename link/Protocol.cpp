@@ -172,11 +172,16 @@ double DecodeScaled(int counts, double fs)
     return counts * fs / 10000;
 }
 
+// Both decoders round half away from zero. Negative values are rounded the same way as
+// positive ones: truncating them would bring -3.33 back as -3.32.
 float RoundHundredths(double x)
 {
     int r = Trunc(100 * x);
-    if (Trunc(10000 * x) - 100 * r >= 50)
+    const int rest = Trunc(10000 * x) - 100 * r;
+    if (rest >= 50)
         ++r;
+    else if (rest <= -50)
+        --r;
     return static_cast<float>(r / 100.0);
 }
 
@@ -184,8 +189,11 @@ float DecodeCountsAndFraction(int counts, double fs, int hundredths)
 {
     const float x = static_cast<float>(fs) * (static_cast<float>(counts) + hundredths / 100.0f) / 10000.0f;
     int r = Trunc(100.0f * x);
-    if (Trunc(1000.0f * x) - 10 * r >= 5)
+    const int rest = Trunc(1000.0f * x) - 10 * r;
+    if (rest >= 5)
         ++r;
+    else if (rest <= -5)
+        --r;
     return static_cast<float>(r / 100.0);
 }
 
