@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
+
+#include "document/ConfigFile.h"
+#include "document/Q318conDoc.h"
+#include "support/TempDir.h"
+#include "ui/Clock.h"
+#include "ui/ScriptedPrompter.h"
+
+using namespace comm;
+using testsupport::TempDir;
+
+namespace {
+
+int IntAt(const std::vector<unsigned char>& f, std::size_t at)
+{
+    std::int32_t v;
+    std::memcpy(&v, &f[at], 4);
+    return v;
+}
+
+float FloatAt(const std::vector<unsigned char>& f, std::size_t at)
+{
+    float v;
+    std::memcpy(&v, &f[at], 4);
+    return v;
+}
+
+class DocumentFile : public ::testing::Test {
+protected:
+    TempDir dir;
+    ui::ScriptedPrompter prompter;
+    ui::FakeClock clock;
+    doc::CQ318conDoc document{prompter, clock};
+};
+
+}  // namespace
+
+TEST_F(DocumentFile, FreshDocumentSavesTheKnownLayout)
+{
+    const std::string path = dir.File("fresh.velt");
+    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    const auto f = TempDir::Read(path);
+    ASSERT_EQ(f.size(), 199u);
+    EXPECT_EQ(IntAt(f, 0), 55);
+    EXPECT_EQ(FloatAt(f, 8), 5.0f);
+    EXPECT_EQ(f[36], 0x20);
+    EXPECT_EQ(f[37], 20);
+    EXPECT_EQ(f[38], 0x40);
+    EXPECT_EQ(IntAt(f, 87), 33);
+    EXPECT_EQ(IntAt(f, 91), -1000);
+    EXPECT_EQ(IntAt(f, 91 + 4 * 26), 12000);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(document.PathName, path);
+}
+
+TEST_F(DocumentFile, OffsetsOfEveryValue)
+{
+    ConfigRecord& r = document.Comm;
+    r.InputLow = 1.5f;
+    r.Out2Min = 4;
+    r.Out2Max = 19;
+    r.ReferenceTemperature = 23;
+    r.MeasuredVariableCopy = 3;
+    r.Out2StartupValue = 7;
+    r.Out2Type = 15;
+    r.SensorConfig = 0x41;
+    r.ResponseTime = 1.5f;
+    r.SensorMaxTemp = 850;
+    r.LeadResistance = 12;
+    r.Out2OpenCircuitValue = 110;
+    r.AlarmConfig = 5;
+    r.TripPointType = 9;
+    r.TripPoint = 60;
+    r.Hysteresis = 2;
+    r.EnergizingDelay = 3;
+    r.DeenergizingDelay = 4;
+    r.MaxTap = 152;
+    r.Out1Min = 1;
+    r.Out1Max = 10;
+    r.Out1OpenCircuitValue = -5;
+    const auto f = doc::StoreConfiguration(r);
+    ASSERT_EQ(f.size(), doc::kFileSize);
+    const std::vector<unsigned char> v(f.begin(), f.end());
+    EXPECT_EQ(FloatAt(v, 4), 1.5f);
+    EXPECT_EQ(FloatAt(v, 12), 4.0f);
+    EXPECT_EQ(FloatAt(v, 16), 19.0f);
+    EXPECT_EQ(FloatAt(v, 20), 23.0f);
+    EXPECT_EQ(IntAt(v, 24), 0);
+    EXPECT_EQ(IntAt(v, 28), 3);
+    EXPECT_EQ(FloatAt(v, 32), 7.0f);
+    EXPECT_EQ(v[37], 15);
+    EXPECT_EQ(v[39], 0x41);
+    EXPECT_EQ(FloatAt(v, 40), 1.5f);
+    EXPECT_EQ(IntAt(v, 44), 850);
+    EXPECT_EQ(FloatAt(v, 48), 12.0f);
+    EXPECT_EQ(FloatAt(v, 52), 110.0f);
+    EXPECT_EQ(v[56], 5);
+    EXPECT_EQ(v[57], 9);
+    EXPECT_EQ(FloatAt(v, 58), 60.0f);
+    EXPECT_EQ(FloatAt(v, 62), 2.0f);
+    EXPECT_EQ(FloatAt(v, 66), 3.0f);
+    EXPECT_EQ(FloatAt(v, 70), 4.0f);
+    EXPECT_EQ(v[74], 152);
+    EXPECT_EQ(FloatAt(v, 75), 1.0f);
+    EXPECT_EQ(FloatAt(v, 79), 10.0f);
+    EXPECT_EQ(FloatAt(v, 83), -5.0f);
+}
+
+TEST_F(DocumentFile, SaveThenOpenRestoresTheRecord)
+{
+    ConfigRecord& r = document.Comm;
+    r.DeviceType = kKvt;
+    r.InputHigh = 25000;
+    r.InputConfig = 0x45;
+    r.Out2Flags = 0x20;  // output 1 voltage
+    r.Out1Type = 20;
+    for (int i = 0; i < kTableSize; ++i)
+        r.CharacteristicTable[i] = 7 * i * i - 300;
+    const std::string path = dir.File("kvt.velt");
+    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    EXPECT_EQ(r.Out2Flags & 0x03, 0x02);  // the save wrote the device bits into the record
+
+    ui::ScriptedPrompter p2;
+    doc::CQ318conDoc other(p2, clock);
+    ASSERT_EQ(other.OpenDocumentFile(path), doc::Outcome::Done);
+    EXPECT_EQ(other.Comm.DeviceType, kKvt);
+    EXPECT_EQ(other.DeviceChoice, kKvt);
+    EXPECT_EQ(other.Param.DeviceType, kKvt);
+    EXPECT_EQ(other.Comm.InputHigh, 25000.0f);
+    EXPECT_EQ(other.Comm.MeasuredVariable, 2);
+    EXPECT_EQ(other.Comm.CharacteristicTable, r.CharacteristicTable);
+    EXPECT_EQ(other.Param.CharacteristicTable, r.CharacteristicTable);
+    EXPECT_EQ(other.Param.InputHigh, 25000.0f);
+    // Output 1 of a KVT follows bit 7: clear means a 15 V voltage output.
+    EXPECT_EQ(other.Comm.Out1Type, 15);
+    EXPECT_TRUE(p2.Boxes().empty());
+}
+
+TEST_F(DocumentFile, DeviceTypeComesFromTheFlagBits)
+{
+    for (auto [type, bits] : {std::pair{kHx40b, 0x01}, {kQ318, 0x00}, {kKvt, 0x02}}) {
+        document.Comm.DeviceType = type;
+        const std::string path = dir.File("t.velt");
+        ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+        EXPECT_EQ(TempDir::Read(path)[36] & 0x03, bits);
+        document.Comm.DeviceType = kQ318;
+        ASSERT_EQ(document.OpenDocumentFile(path), doc::Outcome::Done);
+        EXPECT_EQ(document.Comm.DeviceType, type);
+    }
+}
+
+TEST_F(DocumentFile, InputCodeFourKeepsTheMeasuredVariable)
+{
+    document.Comm.InputConfig = 0x44;
+    const std::string path = dir.File("code4.velt");
+    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    document.Comm.MeasuredVariable = 3;
+    ASSERT_EQ(document.OpenDocumentFile(path), doc::Outcome::Done);
+    EXPECT_EQ(document.Comm.MeasuredVariable, 3);
+}
+
+struct BadFile {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> damage;
+    const char* text;  // the box's text
+};
+
+class DocumentBadFile : public DocumentFile, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(DocumentBadFile, IsRefusedAndChangesNothing)
+{
+    ConfigRecord other;
+    ApplyDocumentDefaults(other);
+    other.InputHigh = 77;
+    other.Out2Flags = 0x22;
+    auto bytes = doc::StoreConfiguration(other);
+    std::vector<unsigned char> file(bytes.begin(), bytes.end());
+    GetParam().damage(file);
+    const std::string path = dir.File("bad.velt");
+    TempDir::Write(path, file);
+
+    document.Comm.TripPoint = 12.5f;
+    document.Param.InputHigh = 9.0f;
+    const ConfigRecord before = document.Comm;
+    EXPECT_EQ(document.OpenDocumentFile(path), doc::Outcome::FileFailed);
+    EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
+    EXPECT_EQ(document.Param.InputHigh, 9.0f);
+    EXPECT_EQ(document.DeviceChoice, kQ318);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].text.rfind(GetParam().text, 0), 0u) << prompter.Boxes()[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentBadFile,
+    ::testing::Values(
+        BadFile{"WrongMark", [](auto& f) { f[0] = 54; }, "Not a Valid *.velt format"},
+        BadFile{"Empty", [](auto& f) { f.clear(); }, "Cannot open the configuration file "},
+        BadFile{"Short", [](auto& f) { f.resize(150); }, "Cannot open the configuration file "},
+        BadFile{"OneByteShort", [](auto& f) { f.pop_back(); }, "Cannot open the configuration file "},
+        BadFile{"Long", [](auto& f) { f.push_back(0); }, "Cannot open the configuration file "},
+        BadFile{"NotANumber", [](auto& f) { f[7] = 0x7F; f[6] = 0xC0; }, "Cannot open the configuration file "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFile, BadFileBoxNamesThePathAndTheReason)
+{
+    const std::string path = dir.File("short.velt");
+    TempDir::Write(path, {55, 0, 0, 0, 1, 2});
+    document.OpenDocumentFile(path);
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].text, "Cannot open the configuration file " + path + ".");
+    EXPECT_NE(prompter.Boxes()[0].detail.find("6 of its 199 bytes"), std::string::npos);
+}
+
+TEST_F(DocumentFile, TableMarkIsNotExamined)
+{
+    auto bytes = doc::StoreConfiguration(document.Comm);
+    bytes[87] = 34;
+    ConfigRecord r;
+    EXPECT_EQ(doc::ParseConfiguration(bytes, r).status, doc::LoadStatus::Ok);
+    EXPECT_EQ(r.CharacteristicTable[0], -1000);
+}
+
+TEST_F(DocumentFile, MissingFileAndFolderAreRefused)
+{
+    EXPECT_EQ(document.OpenDocumentFile(dir.File("nothing.velt")), doc::Outcome::FileFailed);
+    EXPECT_EQ(document.OpenDocumentFile(dir.Path().string()), doc::Outcome::FileFailed);
+    EXPECT_EQ(prompter.Boxes().size(), 2u);
+}
+
+TEST_F(DocumentFile, FailedSaveKeepsTheOldFile)
+{
+    const std::string path = dir.File("keep.velt");
+    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    const auto before = TempDir::Read(path);
+
+    // A folder that refuses new files: the temporary file cannot be created.
+    if (::geteuid() != 0) {
+        ::chmod(dir.Path().c_str(), 0500);
+        document.Comm.InputHigh = 99;
+        EXPECT_EQ(document.SaveDocumentFile(path), doc::Outcome::FileFailed);
+        ::chmod(dir.Path().c_str(), 0700);
+        EXPECT_EQ(TempDir::Read(path), before);
+    }
+    // Saving over a folder fails without touching it.
+    const std::string folder = dir.File("folder.velt");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(document.SaveDocumentFile(folder), doc::Outcome::FileFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(document.PathName, path);
+    // No temporary files are left behind.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(DocumentFile, NewAnsweredCancelOnlyResetsTheDevice)
+{
+    document.Comm.DeviceType = kKvt;
+    document.DeviceChoice = kKvt;
+    document.Comm.InputHigh = 300;
+    prompter.QueueAnswer(ui::Answer::Cancel);
+    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Cancelled);
+    EXPECT_EQ(document.Comm.DeviceType, kQ318);
+    EXPECT_EQ(document.DeviceChoice, kQ318);
+    EXPECT_EQ(document.Comm.InputHigh, 300.0f);
+    EXPECT_EQ(prompter.Boxes()[0].text, "Do you want to save current configuration ?");
+    EXPECT_EQ(prompter.Boxes()[0].buttons, ui::Buttons::YesNoCancel);
+}
+
+TEST_F(DocumentFile, NewKeepsOutputOneAndTaps)
+{
+    document.Comm.Out1Max = 10;
+    document.Comm.MaxTap = 152;
+    document.Comm.Out1Type = 15;
+    document.Comm.InputHigh = 300;
+    prompter.QueueAnswer(ui::Answer::No);
+    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Done);
+    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
+    EXPECT_EQ(document.Comm.Out1Max, 10.0f);
+    EXPECT_EQ(document.Comm.MaxTap, 152);
+    EXPECT_EQ(document.Comm.Out1Type, 15);
+    EXPECT_EQ(prompter.Refreshes(), 1);
+}
+
+TEST_F(DocumentFile, NewAnsweredYesSavesFirstEvenWhenTheSaveIsCancelled)
+{
+    document.Comm.InputHigh = 300;
+    prompter.QueueAnswer(ui::Answer::Yes);
+    const std::string path = dir.File("before-new.velt");
+    prompter.QueueSavePath(path);
+    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Done);
+    ConfigRecord saved;
+    std::vector<comm::byte> bytes;
+    doc::ReadWholeFile(path, bytes, 1000);
+    ASSERT_EQ(doc::ParseConfiguration(bytes, saved).status, doc::LoadStatus::Ok);
+    EXPECT_EQ(saved.InputHigh, 300.0f);
+    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
+
+    prompter.QueueAnswer(ui::Answer::Yes);  // and the save dialog is cancelled
+    document.Comm.InputHigh = 301;
+    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Done);
+    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
+}
+
+TEST_F(DocumentFile, FileDialogsUseTheVeltRules)
+{
+    document.OnOpenFile();
+    document.OnSaveFile();
+    const auto dialogs = prompter.FileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].defaultExtension, "velt");
+    EXPECT_EQ(dialogs[0].filter, "");
+    EXPECT_EQ(dialogs[1].defaultExtension, "velt");
+    EXPECT_EQ(dialogs[1].filter, "*.velt");
+    EXPECT_TRUE(dialogs[1].promptOverwrite);
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_EQ(prompter.Refreshes(), 0);  // a cancelled open changes and refreshes nothing
+}
