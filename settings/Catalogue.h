@@ -1,0 +1,236 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
+// The measuring tasks the transducers offer and how each choice is encoded in the record's
+// code bytes. Constant data only; the parameter settings, the trip point dialog, the view and
+// the report all read the same rows. Lookups take list positions or device codes and answer
+// nullptr / -1 / nullopt for anything the tables do not hold, so callers can keep the previous
+// choice instead of guessing.
+namespace settings {
+
+inline constexpr int kNone = -1;
+
+// Measured variables (the list position on the universal transducer).
+enum MeasuredVariableIndex : int {
+    kVoltage = 0,
+    kCurrent = 1,
+    kResistance = 2,
+    kTemperature = 3,
+    kAverageTemperature = 4,
+};
+
+struct MeasuredVariableEntry {
+    int measuredVariable;
+    std::string_view text;      // list text
+    int inputCode;              // bits 0-2 of InputConfig
+    std::string_view unit;      // unit of the limits when the entry is chosen
+    float presetLow;
+    float presetHigh;
+};
+
+inline constexpr std::array<MeasuredVariableEntry, 5> kMeasuredVariables{{
+    {kVoltage, "Voltage", 0, "V", 0.0f, 10.0f},
+    {kCurrent, "Current", 1, "mA", 0.0f, 20.0f},
+    {kResistance, "Resistance", 5, "Ohm", 0.0f, 1000.0f},
+    {kTemperature, "Temperature", 2, "o C", 0.0f, 1000.0f},
+    {kAverageTemperature, "Average Temperature (Summation)", 3, "o C", 0.0f, 1000.0f},
+}};
+
+struct ConnectionEntry {
+    std::string_view text;
+    int code;  // ConnectionCode, bits 5-7 of SensorConfig
+};
+
+inline constexpr std::array<ConnectionEntry, 5> kResistanceConnections{{
+    {"With Resistance Transmitter WF", 5},
+    {"With Resistance Transmitter WF DIN", 6},
+    {"in 2-Wire Connection", 2},
+    {"in 3-Wire Connection ", 3},
+    {"in 4-Wire Connection ", 4},
+}};
+
+inline constexpr std::array<ConnectionEntry, 5> kTemperatureConnections{{
+    {"With thermocouple (internal comp)", 7},
+    {"With thermocouple (external comp)", 1},
+    {"With Resistance thermometer(2-Wire)", 2},
+    {"With Resistance thermometer(3-Wire)", 3},
+    {"With Resistance thermometer(4-Wire)", 4},
+}};
+
+inline constexpr std::array<ConnectionEntry, 1> kAverageTemperatureConnections{{
+    {"With thermocouple (external comp)", 1},
+}};
+
+struct SensorEntry {
+    std::string_view text;      // list text
+    std::string_view formText;  // short name on the form and the report
+    int code;                   // SensorCode, bits 0-4 of SensorConfig
+    int maxTemp;                // SensorMaxTemp written when the sensor is chosen
+    float upperPreset;          // the lower preset is 0 for every sensor
+    float rangeMin;             // allowed range, deg C
+    float rangeMax;
+    float minSpan;              // type B: see MinimumSpan
+};
+
+inline constexpr std::array<SensorEntry, 10> kThermocouples{{
+    {"Type B (Pt30Rh/6PtRh)", "Type B", 1, 1820, 1000.0f, 0.0f, 1820.0f, 1000.0f},
+    {"Type E (NiCr/CuNi)", "Type E", 2, 1000, 400.0f, -270.0f, 1000.0f, 100.0f},
+    {"Type J(Fe/CuNi)", "Type J", 3, 1200, 400.0f, -210.0f, 1200.0f, 120.0f},
+    {"Type K(Nicr/NiAl)", "Type K", 4, 1372, 400.0f, -270.0f, 1372.0f, 130.0f},
+    {"Type L(Fe/CuNiDIN)", "Type L", 5, 900, 400.0f, -200.0f, 900.0f, 100.0f},
+    {"Type N(NiCrSi/NiSi)", "Type N", 6, 1300, 400.0f, -270.0f, 1300.0f, 180.0f},
+    {"Type R(Pt13Rh/Pt)", "Type R", 7, 1769, 600.0f, -50.0f, 1769.0f, 550.0f},
+    {"Type S(Pt10Rh/Pt)", "Type S", 8, 1769, 600.0f, -50.0f, 1769.0f, 580.0f},
+    {"Type T(Cu/CuNi", "Type T", 9, 400, 400.0f, -270.0f, 400.0f, 120.0f},
+    {"Type U(Cu/CuNi DIN)", "Type U", 10, 600, 400.0f, -200.0f, 600.0f, 120.0f},
+}};
+
+// Nickel sensors store SensorMaxTemp 180 although their allowed range reaches 250.
+inline constexpr std::array<SensorEntry, 6> kResistanceThermometers{{
+    {"Pt 100", "Pt 100", 17, 850, 250.0f, -200.0f, 850.0f, 100.0f},
+    {"Pt 500", "Pt 500", 18, 850, 250.0f, -200.0f, 850.0f, 130.0f},
+    {"Pt 1000", "Pt 1000", 19, 850, 250.0f, -200.0f, 850.0f, 130.0f},
+    {"Ni 100", "Ni 100", 21, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+    {"Ni 500", "Ni 500", 22, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+    {"Ni 1000", "Ni 1000", 23, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+}};
+
+inline constexpr float kTypeBReducedSpan = 500.0f;
+inline constexpr float kTypeBReducedSpanAbove = 499.0f;
+
+// A check box of an option group with the code it stands for.
+struct OptionEntry {
+    int value;
+    int checkBox;
+    std::string_view text;
+};
+
+// CharacteristicCode, bits 3-5 of InputConfig. Codes 4 and 5 are hidden in the template.
+inline constexpr std::array<OptionEntry, 6> kCharacteristics{{
+    {0, 1088, "Linearized"},
+    {1, 1089, "NonLinear"},
+    {2, 1090, "Function Square Root"},
+    {3, 1091, "x to the Power 3/2"},
+    {4, 1092, "Special (Linear output scaling)"},
+    {5, 1093, "Special (squared output scaling)"},
+}};
+
+// OpenCircuitMode, bit 2 of AlarmConfig.
+inline constexpr std::array<OptionEntry, 2> kOpenCircuitModes{{
+    {0, 1094, "OutPut to Value "},
+    {1, 1095, "Output hold"},
+}};
+
+// RelayMode, bits 0-1 of AlarmConfig. 1 and 2 take the relay for open-circuit signalling.
+inline constexpr std::array<OptionEntry, 3> kRelayModes{{
+    {0, 1142, "Relay (K) disabled"},
+    {1, 1143, "Relay (K) energized"},
+    {2, 1144, "Relay (K) denergized"},
+}};
+
+// Bit 7 of InputConfig.
+inline constexpr std::array<OptionEntry, 2> kMainsFrequencies{{
+    {0, 1085, "Frequency 50 Hz"},
+    {1, 1086, "Frequency 60 Hz"},
+}};
+
+inline constexpr int kOut2CurrentBit = 0x20;
+inline constexpr int kOut2InverseBit = 0x40;
+inline constexpr int kOut1CurrentBit = 0x80;
+inline constexpr int kFullScaleCurrent = 20;
+inline constexpr int kFullScaleVoltage = 15;
+
+struct OutputSignalEntry {
+    int output;          // 2: every device; 1: the tap-position transducer only
+    int checkBox;
+    std::string_view text;
+    int flagBit;         // bit of Out2Flags
+    bool flagSet;        // the bit's value for this choice
+    int fullScale;       // Out2Type / Out1Type; 0 for the direction boxes
+    std::string_view unit;
+    float presetMin;
+    float presetMax;
+};
+
+inline constexpr std::array<OutputSignalEntry, 6> kOutputSignals{{
+    {2, 1074, "Current", kOut2CurrentBit, true, kFullScaleCurrent, "mA", 0.0f, 20.0f},
+    {2, 1075, "Voltage", kOut2CurrentBit, false, kFullScaleVoltage, "V", 0.0f, 10.0f},
+    {2, 1077, "Directly", kOut2InverseBit, false, 0, "", 0.0f, 0.0f},
+    {2, 1076, "Inversly", kOut2InverseBit, true, 0, "", 0.0f, 0.0f},
+    {1, 1083, "Current", kOut1CurrentBit, true, kFullScaleCurrent, "mA", 0.0f, 20.0f},
+    {1, 1084, "Voltage", kOut1CurrentBit, false, kFullScaleVoltage, "V", 0.0f, 10.0f},
+}};
+
+// One of the two auxiliary values of the measuring range (edit 1006 with label 1154 and
+// unit 1068; edit 1009 with label 1146 and unit 1010).
+struct AuxField {
+    bool editable;
+    std::string_view label;
+    std::string_view unit;
+    std::optional<float> preset;  // empty: the field keeps its value
+};
+
+struct RangeFields {
+    AuxField reference;  // third value: ReferenceTemperature
+    AuxField lead;       // fourth value: LeadResistance, or the number of sensors
+};
+
+inline constexpr std::string_view kBlankLabel = " ";
+inline constexpr std::string_view kLeadLabel = "     Total lead Resistance ";
+inline constexpr std::string_view kReferenceLabel = "                Reference ";
+inline constexpr std::string_view kAverageReferenceLabel = "                 Reference ";
+inline constexpr std::string_view kSensorCountLabel = "                No. of Sensors ";
+
+// Which check boxes and fields a measured variable leaves active.
+struct OptionActivation {
+    std::array<bool, 4> characteristics;  // codes 0..3; 4 and 5 are never shown
+    bool openCircuitModes;                // "OutPut to Value " / "Output hold"
+    bool relayDisabled;
+    bool relayEnergized;                  // "Relay (K) energized" and "Relay (K) denergized"
+    bool out2OpenCircuitEditable;         // edit 1064
+    float out2OpenCircuitPreset;
+    bool inverse;                         // "Inversly"
+};
+
+// Measured variables offered on a device type: all five on the universal transducer, the
+// Resistance row alone (at list position 0) on the HX-40B and the tap-position transducer.
+std::span<const MeasuredVariableEntry> MeasuredVariableList(int deviceType);
+
+const MeasuredVariableEntry* FindMeasuredVariable(int measuredVariable);
+int InputCodeOf(int measuredVariable);               // kNone for unknown
+int MeasuredVariableOfInputCode(int inputCode);      // kNone for 4, 6, 7 and out of range
+
+// Unit of the limits when an existing configuration is opened; nullopt for unknown codes.
+std::optional<std::string_view> LimitUnitOnOpening(int inputCode, bool rangeFlag);
+
+std::span<const ConnectionEntry> ConnectionList(int measuredVariable);
+// 0 for voltage and current (no connection); kNone for a position the list lacks.
+int ConnectionCodeOf(int measuredVariable, int connectionIndex);
+// List position of a ConnectionCode; kNone for 0 and unknown codes.
+int ConnectionIndexOf(int connectionCode, int measuredVariable);
+
+// Thermocouples for the thermocouple connections, resistance thermometers for the others.
+std::span<const SensorEntry> SensorList(int measuredVariable, int connectionIndex);
+const SensorEntry* FindSensor(int sensorCode);
+int SensorIndexOf(int sensorCode);  // 1..10 -> 0..9, 17..19 -> 0..2, 21..23 -> 3..5, else kNone
+
+struct TemperatureRange {
+    float min;
+    float max;
+};
+std::optional<TemperatureRange> AllowedRange(int connectionIndex, int sensorIndex);
+std::optional<float> MinimumSpan(int connectionIndex, int sensorIndex, float lowerLimit);
+
+// Codes 0..3 by their rule; 4, 5 and anything else are never selectable.
+bool CharacteristicSelectable(int characteristicCode, int deviceType, int measuredVariable);
+
+std::optional<RangeFields> RangeFieldsFor(int measuredVariable, int connectionIndex);
+std::optional<OptionActivation> OptionsFor(int measuredVariable, int deviceType,
+                                           bool tripPointInUse);
+
+const OutputSignalEntry* FindOutputSignal(int checkBox);
+
+}  // namespace settings
