@@ -1,0 +1,108 @@
+#include "cli/RecordFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+struct Field {
+    const char* name;
+    bool isFloat;
+    double value;
+};
+
+std::vector<Field> Scalars(const comm::ConfigRecord& r)
+{
+    return {
+        {"ReadBackVariable", false, double(r.ReadBackVariable)},
+        {"DeviceType", false, double(r.DeviceType)},
+        {"DeviceChanged", false, double(r.DeviceChanged)},
+        {"MinTapIsOne", false, double(r.MinTapIsOne)},
+        {"InputLow", true, r.InputLow},
+        {"InputHigh", true, r.InputHigh},
+        {"Out2Min", true, r.Out2Min},
+        {"Out1Min", true, r.Out1Min},
+        {"Out2Max", true, r.Out2Max},
+        {"Out1Max", true, r.Out1Max},
+        {"ReferenceTemperature", true, r.ReferenceTemperature},
+        {"Out1OpenCircuitValue", true, r.Out1OpenCircuitValue},
+        {"Out1StartupValue", true, r.Out1StartupValue},
+        {"SpareWord", false, double(r.SpareWord)},
+        {"MeasuredVariableCopy", false, double(r.MeasuredVariableCopy)},
+        {"Out2StartupValue", true, r.Out2StartupValue},
+        {"Out2Flags", false, double(r.Out2Flags)},
+        {"Out2Type", false, double(r.Out2Type)},
+        {"Out1Type", false, double(r.Out1Type)},
+        {"MaxTap", false, double(r.MaxTap)},
+        {"InputConfig", false, double(r.InputConfig)},
+        {"SensorConfig", false, double(r.SensorConfig)},
+        {"ResponseTime", true, r.ResponseTime},
+        {"SensorMaxTemp", false, double(r.SensorMaxTemp)},
+        {"LeadResistance", true, r.LeadResistance},
+        {"Out2OpenCircuitValue", true, r.Out2OpenCircuitValue},
+        {"AlarmConfig", false, double(r.AlarmConfig)},
+        {"TripPointType", false, double(r.TripPointType)},
+        {"TripPoint", true, r.TripPoint},
+        {"Hysteresis", true, r.Hysteresis},
+        {"EnergizingDelay", true, r.EnergizingDelay},
+        {"DeenergizingDelay", true, r.DeenergizingDelay},
+        {"MeasuredVariable", false, double(r.MeasuredVariable)},
+    };
+}
+
+// Loaded files never hold a non-number, but JSON has no spelling for one, so say null.
+std::string Number(const Field& f, bool json)
+{
+    char buf[64];
+    if (!f.isFloat)
+        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value));
+    else if (json && !std::isfinite(f.value))
+        std::snprintf(buf, sizeof buf, "null");
+    else
+        std::snprintf(buf, sizeof buf, "%.9g", f.value);
+    return buf;
+}
+
+}  // namespace
+
+std::string DumpText(const comm::ConfigRecord& r)
+{
+    std::string out;
+    for (const Field& f : Scalars(r))
+        out += std::string(f.name) + " = " + Number(f, false) + "\n";
+    out += "CharacteristicTable =";
+    for (int v : r.CharacteristicTable)
+        out += " " + std::to_string(v);
+    out += "\n";
+    return out;
+}
+
+std::string DumpJson(const comm::ConfigRecord& r)
+{
+    std::string out = "{\n";
+    for (const Field& f : Scalars(r))
+        out += "  \"" + std::string(f.name) + "\": " + Number(f, true) + ",\n";
+    out += "  \"CharacteristicTable\": [";
+    for (std::size_t i = 0; i < r.CharacteristicTable.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(r.CharacteristicTable[i]);
+    out += "]\n}\n";
+    return out;
+}
+
+std::string HexBytes(std::span<const comm::byte> bytes)
+{
+    std::string out;
+    char buf[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
+        if (i)
+            out += ' ';
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace cli
