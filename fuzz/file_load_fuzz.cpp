@@ -1,0 +1,27 @@
+// Any byte string handed to the file load: either a complete record or the record untouched.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "document/ConfigFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    comm::ConfigRecord record;
+    comm::ApplyDocumentDefaults(record);
+    const comm::ConfigRecord before = record;
+    const auto result = doc::ParseConfiguration(std::span(data, size), record);
+    if (result.status != doc::LoadStatus::Ok && !(record == before))
+        std::abort();
+    if (result.status == doc::LoadStatus::Ok) {
+        // What loaded stores back to the same bytes.
+        const auto again = doc::StoreConfiguration(record);
+        if (again.size() != size)
+            std::abort();
+        for (std::size_t i = 0; i < size; ++i)
+            if (i < 87 || i >= 91)  // the table mark is not kept
+                if (again[i] != data[i])
+                    std::abort();
+    }
+    return 0;
+}
