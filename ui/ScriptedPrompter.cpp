@@ -1,5 +1,7 @@
 #include "ui/ScriptedPrompter.h"
 
+#include "ui/DialogDriver.h"
+
 namespace ui {
 
 Answer ScriptedPrompter::Show(const MessageBox& box)
@@ -38,7 +40,7 @@ std::optional<std::string> ScriptedPrompter::AskSavePath(const FileDialog& dialo
 
 int ScriptedPrompter::RunModal(Dialog& dialog)
 {
-    std::function<int(Dialog&)> script;
+    DialogScript script;
     {
         std::lock_guard lock(mutex_);
         if (dialogs_.empty())
@@ -46,7 +48,17 @@ int ScriptedPrompter::RunModal(Dialog& dialog)
         script = std::move(dialogs_.front());
         dialogs_.pop_front();
     }
-    return script(dialog);
+    if (script.raw)
+        return script.raw(dialog);
+    DialogDriver driver(dialog, *this);
+    if (driver.Open() && script.driven)
+        script.driven(driver);
+    if (driver.IsOpen()) {
+        driver.Abandon(kIdCancel);
+        std::lock_guard lock(mutex_);
+        ++abandoned_;
+    }
+    return driver.Result();
 }
 
 void ScriptedPrompter::RefreshViews()
@@ -82,7 +94,19 @@ void ScriptedPrompter::QueueSavePath(std::optional<std::string> path)
 void ScriptedPrompter::QueueDialog(std::function<int(Dialog&)> script)
 {
     std::lock_guard lock(mutex_);
-    dialogs_.push_back(std::move(script));
+    dialogs_.push_back({std::move(script), {}});
+}
+
+void ScriptedPrompter::QueueDialogScript(std::function<void(DialogDriver&)> script)
+{
+    std::lock_guard lock(mutex_);
+    dialogs_.push_back({{}, std::move(script)});
+}
+
+int ScriptedPrompter::AbandonedDialogs() const
+{
+    std::lock_guard lock(mutex_);
+    return abandoned_;
 }
 
 std::vector<MessageBox> ScriptedPrompter::Boxes() const
@@ -125,6 +149,7 @@ void ScriptedPrompter::Clear()
     fileDialogs_.clear();
     progress_.clear();
     refreshes_ = 0;
+    abandoned_ = 0;
 }
 
 }  // namespace ui

@@ -9,6 +9,10 @@
 #include "ui/Prompter.h"
 
 namespace ui {
+class DialogDriver;
+}
+
+namespace ui {
 
 // A scripted person for tests and batch runs: records every box, answers from a queue
 // (OK/Yes by default), and answers file dialogs from queues (cancel when empty).
@@ -26,12 +30,16 @@ public:
     void QueueSavePath(std::optional<std::string> path);
     // Drives a dialog when RunModal is called; without one the dialog is cancelled.
     void QueueDialog(std::function<int(Dialog&)> script);
+    // Opens the dialog (OnInitDialog) and plays the script on it by control id. A dialog the
+    // script leaves open is abandoned with Cancel (2) and counted in AbandonedDialogs.
+    void QueueDialogScript(std::function<void(DialogDriver&)> script);
 
     std::vector<MessageBox> Boxes() const;
     std::vector<std::string> Texts() const;
     std::vector<FileDialog> FileDialogs() const;
     std::vector<std::string> ProgressTexts() const;
     int Refreshes() const;
+    int AbandonedDialogs() const;
     void Clear();
 
 private:
@@ -42,8 +50,13 @@ private:
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> openPaths_;
     std::deque<std::optional<std::string>> savePaths_;
-    std::deque<std::function<int(Dialog&)>> dialogs_;
+    struct DialogScript {
+        std::function<int(Dialog&)> raw;
+        std::function<void(DialogDriver&)> driven;
+    };
+    std::deque<DialogScript> dialogs_;
     int refreshes_ = 0;
+    int abandoned_ = 0;
 };
 
 }  // namespace ui

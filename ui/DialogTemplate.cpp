@@ -1,0 +1,13 @@
+#include "ui/DialogTemplate.h"
+
+namespace ui {
+
+const ControlTemplate* DialogTemplate::Find(int controlId) const
+{
+    for (const auto& c : controls)
+        if (c.id == controlId)
+            return &c;
+    return nullptr;
+}
+
+}  // namespace ui
