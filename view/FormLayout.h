@@ -2,6 +2,8 @@
 #include <array>
 #include <string_view>
 
+#include "ui/DialogTemplate.h"
+
 // Template 101, the configuration form, as data for the host that draws it. Positions and
 // sizes are dialog units.
 namespace view {
@@ -82,5 +84,12 @@ inline constexpr FormLayout kConfigurationForm{
         {1219, "Output Scaling", 329, 324, true, ""},
     }},
 };
+
+// The same form as a dialog template, for hosts that render templates: the section
+// pictures (named by their section), the group boxes, the column captions, one caption static
+// left of each value label and the value labels themselves. Captions start 8 units inside
+// their section and end 4 units before the value; a value reaches to the next value of its
+// row or to 4 units before its section's edge.
+const ui::DialogTemplate& ConfigurationFormTemplate();
 
 }  // namespace view

@@ -524,3 +524,30 @@ TEST(FormLayout, LabelsAreTheViewsTextsWithThreeHidden)
     EXPECT_EQ(kConfigurationForm.sections[2].pictureName, "Analog Output (A)");
     EXPECT_EQ(kConfigurationForm.sections[2].bitmapId, 159);
 }
+
+TEST(FormLayout, TemplateCarriesEveryValueLabelInsideTheForm)
+{
+    const ui::DialogTemplate& form = ConfigurationFormTemplate();
+    EXPECT_EQ(form.id, 101);
+    EXPECT_EQ(form.width, 485);
+    EXPECT_EQ(form.height, 382);
+    for (const auto& label : kConfigurationForm.labels) {
+        const ui::ControlTemplate* control = form.Find(label.id);
+        ASSERT_NE(control, nullptr) << label.id;
+        EXPECT_EQ(control->kind, ui::ControlKind::Static);
+        EXPECT_EQ(control->x, label.x);
+        EXPECT_EQ(control->y, label.y);
+        EXPECT_EQ(control->Has(ui::kHidden), label.hidden) << label.id;
+    }
+    const ui::ControlTemplate* picture = form.Find(160);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->kind, ui::ControlKind::Picture);
+    EXPECT_EQ(picture->text, "Open Circuit Signaling");
+    for (const auto& c : form.controls) {
+        EXPECT_GT(c.w, 0) << c.text << " " << c.id;
+        EXPECT_LE(c.x + c.w, form.width) << c.text << " " << c.id;
+        EXPECT_LE(c.y + c.h, form.height) << c.text << " " << c.id;
+    }
+    // Output 2's values stop short of output 1's column.
+    EXPECT_LT(form.Find(1201)->x + form.Find(1201)->w, form.Find(1221)->x);
+}
