@@ -1,0 +1,108 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QDialog>
+#include <QFont>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+
+#include "ui/DialogDriver.h"
+
+class QTimer;
+
+namespace qthost {
+
+// The font a template asks for, as the platform resolves it.
+QFont TemplateFont(const ui::DialogTemplate& dialog);
+// Dialog units of a font: baseX from the average width of the 52 letters A-Z a-z, baseY the
+// font height.
+ui::DialogUnits UnitsFor(const QFont& font);
+
+// Bitmaps and icons named by picture controls; the application supplies them.
+using PictureProvider = std::function<QPixmap(const std::string& name)>;
+void SetPictureProvider(PictureProvider provider);
+
+// Dynamic property every control widget carries, and its object name "control<id>".
+inline constexpr const char* kControlIdProperty = "controlId";
+
+// Builds the widgets of a template on a surface and keeps them and the dialog's Controls in
+// step both ways: Controls changes update the widgets; clicks, typing, selections, focus,
+// up-down steps and timer ticks become DialogDriver actions. The surface is sized to the
+// template. afterAction runs after each forwarded action (the owner closes a finished dialog).
+class TemplateView : public QObject {
+    Q_OBJECT
+public:
+    TemplateView(QWidget* surface, ui::DialogDriver& driver);
+    ~TemplateView() override;
+
+    QWidget* Widget(int id) const;
+    // Where a template row lands on the surface, in pixels.
+    QRect PlaceOf(const ui::ControlTemplate& control) const;
+    const ui::DialogUnits& Units() const { return units_; }
+
+    std::function<void()> afterAction;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* Build(const ui::ControlTemplate& c);
+    void Connect(int id, QWidget* w);
+    void Apply(int id, ui::Change what);
+    void ApplyAll(int id);
+    void SetTimer(int id, int periodMs);
+    void Act(const std::function<void()>& action);
+
+    QWidget* surface_;
+    ui::DialogDriver& driver_;
+    ui::DialogUnits units_;
+    std::map<int, QPointer<QWidget>> widgets_;
+    std::map<int, QTimer*> timers_;
+};
+
+// A template shown as a modal dialog. Enter presses the default button, Esc goes to Cancel,
+// the close box follows the template.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    TemplateDialog(ui::Dialog& dialog, ui::Prompter& prompter, QWidget* parent = nullptr);
+    ~TemplateDialog() override;
+
+    // Opens the dialog (OnInitDialog) and runs it until it ends; returns its code.
+    int Run();
+    TemplateView& View() { return *view_; }
+    ui::DialogDriver& Driver() { return driver_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void FinishIfEnded();
+
+    ui::DialogDriver driver_;
+    TemplateView* view_;
+};
+
+// A template shown inside another window and never closed by the person (the form view).
+class TemplateForm : public QWidget {
+    Q_OBJECT
+public:
+    TemplateForm(ui::Dialog& dialog, ui::Prompter& prompter, QWidget* parent = nullptr);
+    ~TemplateForm() override;
+    // Runs OnInitDialog; call once the form's owner is ready for the dialog's work.
+    void Open() { driver_.Open(); }
+    TemplateView& View() { return *view_; }
+    ui::DialogDriver& Driver() { return driver_; }
+
+private:
+    ui::DialogDriver driver_;
+    TemplateView* view_;
+};
+
+}  // namespace qthost
