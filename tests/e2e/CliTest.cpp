@@ -205,6 +205,11 @@ struct NewCase {
     const char* out2Flags;
 };
 
+void PrintTo(const NewCase& c, std::ostream* os)
+{
+    *os << c.device;
+}
+
 class CliNew : public ::testing::TestWithParam<NewCase> {};
 
 TEST_P(CliNew, NewThenDumpShowsTheFreshRecordWithItsDeviceBits)
@@ -241,7 +246,8 @@ TEST_P(CliNew, NewThenDumpShowsTheFreshRecordWithItsDeviceBits)
 
 INSTANTIATE_TEST_SUITE_P(Devices, CliNew,
                          ::testing::Values(NewCase{"q318", "1", "32"}, NewCase{"hx40b", "0", "33"},
-                                           NewCase{"kvt", "2", "34"}));
+                                           NewCase{"kvt", "2", "34"}),
+                         [](const ::testing::TestParamInfo<NewCase>& info) { return std::string(info.param.device); });
 
 TEST(CliFrame, FreshFileGivesTheGoldenFrame)
 {
