@@ -351,17 +351,37 @@ TEST(CliDevice, MissingPortIsALinkFailure)
 // One Q318 simulator serves the whole suite: version, write, read back, wrong device.
 class CliQ318 : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sim_ = new Simulator({"--device", "q318", "--version", "3.2"}); }
+    static void SetUpTestSuite()
+    {
+        log_ = new std::string("/tmp/q318cli-e2e-sim-" + std::to_string(::getpid()) + ".log");
+        sim_ = new Simulator({"--device", "q318", "--version", "3.2", "--log", *log_});
+    }
     static void TearDownTestSuite()
     {
         delete sim_;
         sim_ = nullptr;
+        std::remove(log_->c_str());
+        delete log_;
     }
     void SetUp() override { ASSERT_FALSE(sim_->Path().empty()) << "q318sim printed no terminal path"; }
+
+    // The bytes of the last 'D' frame the simulator received, as the log shows them.
+    static std::string LastDownloadLogged()
+    {
+        std::ifstream in(*log_);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (const auto at = line.find(" rx 44 "); at != std::string::npos)
+                last = line.substr(at + 4);
+        return last;
+    }
+
     static Simulator* sim_;
+    static std::string* log_;
     TempDir tmp_;
 };
 Simulator* CliQ318::sim_ = nullptr;
+std::string* CliQ318::log_ = nullptr;
 
 TEST_F(CliQ318, VersionIsShownAsANote)
 {
@@ -385,6 +405,10 @@ TEST_F(CliQ318, WriteThenReadGivesTheSameConfiguration)
     const Result w = RunCli({"write", file, "--port", sim_->Path()});
     EXPECT_EQ(w.status, 0);
     EXPECT_EQ(w.err, "note: Device Configured Successfully\n");
+    // What `frame` prints is what the write put on the line.
+    const Result frame = RunCli({"frame", file});
+    ASSERT_EQ(frame.status, 0);
+    EXPECT_EQ(LastDownloadLogged() + "\n", frame.out);
     const Result r = RunCli({"read", back, "--port", sim_->Path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
