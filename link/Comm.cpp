@@ -84,30 +84,47 @@ std::string CComm::DevicePath() const
 // buffer. A missing or short reply simply leaves zeros. The lock keeps a second thread's
 // exchange on the same link from interleaving with this one.
 template <std::size_t R>
-std::array<byte, R> CComm::Exchange(std::span<const byte> request, int delayMs)
+std::array<byte, R> CComm::Exchange(std::span<const byte> request, int delayMs, std::size_t* received)
 {
     std::lock_guard lock(mutex_);
     std::array<byte, R> reply{};
+    if (received)
+        *received = 0;
     if (!port_)
         return reply;
     port_->Write(request.data(), request.size());
     clock_->Sleep(delayMs);
-    port_->Read(reply.data(), reply.size());
+    const std::size_t got = port_->Read(reply.data(), reply.size());
+    if (received)
+        *received = got;
     return reply;
 }
+
+namespace {
+// The version and the span/zero read-back are carried in reply bytes 1..4; a reply that
+// stops before them would pass zeros off as the device's values, so it counts as no answer.
+constexpr std::size_t kValueReplyBytes = 5;
+
+byte LeadOfValueReply(byte lead, std::size_t received)
+{
+    return received < kValueReplyBytes ? 0 : lead;
+}
+}  // namespace
 
 bool CComm::ReadFirmwareVersion()
 {
     const auto request = VersionRequest();
-    const auto reply = Exchange<kVersionReplySize>(request, kVersionDelayMs);
-    lastOk_ = reply[0] == 'R';
+    std::size_t received = 0;
+    const auto reply = Exchange<kVersionReplySize>(request, kVersionDelayMs, &received);
+    const byte lead = reply[0] == 'R' ? LeadOfValueReply(reply[0], received) : reply[0];
+    lastOk_ = lead == 'R';
     if (lastOk_) {
         char major[64];
         char minor[16];
         std::snprintf(major, sizeof major, msg::kVersionFormat, reply[3]);
         std::snprintf(minor, sizeof minor, "%d", reply[4]);
         prompter_->Message(std::string(major) + minor);
-    } else if (NoReply(reply[0])) {
+    } else if (NoReply(lead)) {
         prompter_->Message(msg::kVersionNoReply, ui::Icon::Stop);
     }
     return lastOk_;
@@ -238,12 +255,14 @@ bool CComm::SetRelay(byte on)
 int CComm::AdjustSpanZero(int span, int zero, byte store, byte channel)
 {
     const auto frame = AdjustSpanZeroFrame(span, zero, store, channel);
-    const auto reply = Exchange<kServiceReplySize>(frame, kServiceDelayMs);
-    if (reply[0] == 'g') {
+    std::size_t received = 0;
+    const auto reply = Exchange<kServiceReplySize>(frame, kServiceDelayMs, &received);
+    const byte lead = reply[0] == 'g' ? LeadOfValueReply(reply[0], received) : reply[0];
+    if (lead == 'g') {
         SpanReadback = GetInt16(&reply[1]);
         ZeroReadback = GetInt16(&reply[3]);
     }
-    StandardServiceReply(reply[0], 'g', msg::kAdjustCalibration, msg::kTransducerNoReply);
+    StandardServiceReply(lead, 'g', msg::kAdjustCalibration, msg::kTransducerNoReply);
     return 0;
 }
 

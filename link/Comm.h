@@ -70,7 +70,7 @@ public:
 
 private:
     template <std::size_t R>
-    std::array<byte, R> Exchange(std::span<const byte> request, int delayMs);
+    std::array<byte, R> Exchange(std::span<const byte> request, int delayMs, std::size_t* received = nullptr);
     int StandardServiceReply(byte reply, byte success, const char* calibrationText, const char* noReplyText);
 
     ui::Prompter* prompter_;

@@ -11,13 +11,13 @@
 namespace sim {
 
 struct SimulatorOptions {
-    DeviceOptions device;
+    DeviceOptions device{};
     // Send replies at the wire speed of 2400 baud (10 bits a byte, about 4.17 ms).
     bool pace = false;
     // A symbolic link to create to the terminal (a stale link is replaced); empty: none.
-    std::string linkPath;
+    std::string linkPath{};
     // Log of every frame: empty = none, "-" = stderr, else a file (appended).
-    std::string logPath;
+    std::string logPath{};
 };
 
 // Serves a sim::Device on a pseudo-terminal. The host opens DevicePath() (or the link) like
