@@ -1,11 +1,13 @@
 #include "cli/Cli.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
@@ -272,8 +274,8 @@ private:
                 return UsageError("unknown device '" + d + "' (q318, hx40b or kvt)");
         }
         doc_.Comm.DeviceType = type;
-        doc_.DeviceChoice = type;
-        doc_.Param.DeviceType = type;
+        doc_.DeviceSelct.DeviceType = type;
+        doc_.ConfigPar.DeviceType = type;
         return ExitFor(doc_.SaveDocumentFile(p_.positionals[0]));
     }
 

@@ -36,45 +36,46 @@ void CQ318conDoc::ApplyDefaults()
 
 std::string CQ318conDoc::PortName() const
 {
-    return PortOverride.empty() ? comm::PortTable::ComName(ComPort) : PortOverride;
+    return PortOverride.empty() ? comm::PortTable::ComName(ComSelect.GetPort()) : PortOverride;
 }
 
 void CQ318conDoc::RecordToEditingCopies(bool withOutput1)
 {
     const comm::ConfigRecord& r = Comm;
-    Param.InputLow = r.InputLow;
-    Param.InputHigh = r.InputHigh;
-    Param.Out2Min = r.Out2Min;
-    Param.Out2Max = r.Out2Max;
-    Param.ReferenceTemperature = r.ReferenceTemperature;
-    Param.Out2StartupValue = r.Out2StartupValue;
-    Param.Out2Flags = r.Out2Flags;
-    Param.Out2Type = r.Out2Type;
-    Param.InputConfig = r.InputConfig;
-    Param.SensorConfig = r.SensorConfig;
-    Param.ResponseTime = r.ResponseTime;
-    Param.SensorMaxTemp = r.SensorMaxTemp;
-    Param.LeadResistance = r.LeadResistance;
-    Param.Out2OpenCircuitValue = r.Out2OpenCircuitValue;
-    Param.AlarmConfig = r.AlarmConfig;
-    Param.MeasuredVariable = r.MeasuredVariable;
-    Param.CharacteristicTable = r.CharacteristicTable;
+    settings::CConfigPar& p = ConfigPar;
+    p.InputLow = r.InputLow;
+    p.InputHigh = r.InputHigh;
+    p.Out2Min = r.Out2Min;
+    p.Out2Max = r.Out2Max;
+    p.ReferenceTemperature = r.ReferenceTemperature;
+    p.Out2StartupValue = r.Out2StartupValue;
+    p.Out2Flags = r.Out2Flags;
+    p.Out2Type = r.Out2Type;
+    p.InputConfig = r.InputConfig;
+    p.SensorConfig = r.SensorConfig;
+    p.ResponseTime = r.ResponseTime;
+    p.SensorMaxTemp = r.SensorMaxTemp;
+    p.LeadResistance = r.LeadResistance;
+    p.Out2OpenCircuitValue = r.Out2OpenCircuitValue;
+    p.AlarmConfig = r.AlarmConfig;
+    p.MeasuredVariable = r.MeasuredVariable;
+    p.CharacteristicTable = r.CharacteristicTable;
     if (withOutput1) {
-        Param.Out1Min = r.Out1Min;
-        Param.Out1Max = r.Out1Max;
+        p.Out1Min = r.Out1Min;
+        p.Out1Max = r.Out1Max;
     }
-    Trip.TripPointType = r.TripPointType;
-    Trip.TripPoint = r.TripPoint;
-    Trip.Hysteresis = r.Hysteresis;
-    Trip.EnergizingDelay = r.EnergizingDelay;
-    Trip.DeenergizingDelay = r.DeenergizingDelay;
+    DlgTrip.ReturnedCode = r.TripPointType;
+    DlgTrip.TripPoint = r.TripPoint;
+    DlgTrip.Hysteresis = r.Hysteresis;
+    DlgTrip.EnergizingDelay = r.EnergizingDelay;
+    DlgTrip.DeenergizingDelay = r.DeenergizingDelay;
 }
 
 void CQ318conDoc::SetDeviceTypeEverywhere(int deviceType)
 {
     Comm.DeviceType = deviceType;
-    DeviceChoice = deviceType;
-    Param.DeviceType = deviceType;
+    DeviceSelct.DeviceType = deviceType;
+    ConfigPar.DeviceType = deviceType;
 }
 
 Outcome CQ318conDoc::OnNewFile()
@@ -83,7 +84,7 @@ Outcome CQ318conDoc::OnNewFile()
     if (answer == ui::Answer::Yes)
         OnSaveFile();  // a cancelled save does not stop New
     Comm.DeviceType = comm::kQ318;
-    DeviceChoice = comm::kQ318;
+    DeviceSelct.DeviceType = comm::kQ318;
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
@@ -156,6 +157,28 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
     return Outcome::Done;
 }
 
+Outcome CQ318conDoc::OnComPort()
+{
+    prompter_->RunModal(ComSelect);
+    return Outcome::Done;
+}
+
+Outcome CQ318conDoc::OnDevice()
+{
+    prompter_->RunModal(DeviceSelct);
+    Comm.DeviceType = DeviceSelct.DeviceType;
+    ConfigPar.DeviceChanged = DeviceSelct.DeviceChanged;
+    Comm.DeviceChanged = DeviceSelct.DeviceChanged;
+    prompter_->RefreshViews();
+    OnParameterSettings();
+    return Outcome::Done;
+}
+
+void CQ318conDoc::OnParameterSettings()
+{
+    // The parameter settings dialog has no behaviour yet; until it has, nothing is shown.
+}
+
 bool CQ318conDoc::OpenDevicePort(comm::CComm& link)
 {
     if (link.OpenPortName(PortName()) != 0)
@@ -199,8 +222,8 @@ Outcome CQ318conDoc::OnReadConfiguration()
     if (Comm.DeviceType == comm::kHx40b || Comm.DeviceType == comm::kKvt) {
         Comm.InputLow *= 5;
         Comm.InputHigh *= 5;
-        Param.InputLow = Comm.InputLow;
-        Param.InputHigh = Comm.InputHigh;
+        ConfigPar.InputLow = Comm.InputLow;
+        ConfigPar.InputHigh = Comm.InputHigh;
     }
     Comm.Out2Type = (Comm.Out2Flags & 0x20) ? 20 : 15;
     if (Comm.DeviceType == comm::kKvt)

@@ -28,12 +28,14 @@ public:
                 comm::SerialPortFactory factory = comm::MakeSystemSerialPort);
 
     comm::CComm Comm;  // the record and the link
-    ParameterCopy Param;
-    TripCopy Trip;
-    int DeviceChoice = comm::kQ318;
 
-    // COM port chosen in the COM port dialog (1..4); every run starts on COM1.
-    int ComPort = 1;
+    // The dialogs, which keep the editing copies between openings.
+    settings::CConfigPar ConfigPar;
+    settings::CDlgTrip DlgTrip;
+    settings::CNotripoint NoTripPoint;
+    app::CDeviceSelct DeviceSelct;
+    service::CComSelect ComSelect;  // its port is the one every device command opens
+
     // A port given by name (a COM name or a device path) instead of the dialog's choice.
     std::string PortOverride;
     std::string PortName() const;
@@ -49,6 +51,13 @@ public:
     Outcome OpenDocumentFile(const std::string& path);
     // Stores the record (device bits first) into `path`, keeping the old file on failure.
     Outcome SaveDocumentFile(const std::string& path);
+
+    // The COM port dialog; its choice is read by the next device command.
+    Outcome OnComPort();
+    // The device selection, then the parameter settings.
+    Outcome OnDevice();
+    // The parameter settings command. Not built yet: shows nothing and changes nothing.
+    void OnParameterSettings();
 
     // Device commands: open the port, let it settle, exchange, close.
     Outcome OnWriteConfiguration();

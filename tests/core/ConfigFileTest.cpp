@@ -130,13 +130,13 @@ TEST_F(DocumentFile, SaveThenOpenRestoresTheRecord)
     doc::CQ318conDoc other(p2, clock);
     ASSERT_EQ(other.OpenDocumentFile(path), doc::Outcome::Done);
     EXPECT_EQ(other.Comm.DeviceType, kKvt);
-    EXPECT_EQ(other.DeviceChoice, kKvt);
-    EXPECT_EQ(other.Param.DeviceType, kKvt);
+    EXPECT_EQ(other.DeviceSelct.DeviceType, kKvt);
+    EXPECT_EQ(other.ConfigPar.DeviceType, kKvt);
     EXPECT_EQ(other.Comm.InputHigh, 25000.0f);
     EXPECT_EQ(other.Comm.MeasuredVariable, 2);
     EXPECT_EQ(other.Comm.CharacteristicTable, r.CharacteristicTable);
-    EXPECT_EQ(other.Param.CharacteristicTable, r.CharacteristicTable);
-    EXPECT_EQ(other.Param.InputHigh, 25000.0f);
+    EXPECT_EQ(other.ConfigPar.CharacteristicTable, r.CharacteristicTable);
+    EXPECT_EQ(other.ConfigPar.InputHigh, 25000.0f);
     // Output 1 of a KVT follows bit 7: clear means a 15 V voltage output.
     EXPECT_EQ(other.Comm.Out1Type, 15);
     EXPECT_TRUE(p2.Boxes().empty());
@@ -186,12 +186,12 @@ TEST_P(DocumentBadFile, IsRefusedAndChangesNothing)
     TempDir::Write(path, file);
 
     document.Comm.TripPoint = 12.5f;
-    document.Param.InputHigh = 9.0f;
+    document.ConfigPar.InputHigh = 9.0f;
     const ConfigRecord before = document.Comm;
     EXPECT_EQ(document.OpenDocumentFile(path), doc::Outcome::FileFailed);
     EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
-    EXPECT_EQ(document.Param.InputHigh, 9.0f);
-    EXPECT_EQ(document.DeviceChoice, kQ318);
+    EXPECT_EQ(document.ConfigPar.InputHigh, 9.0f);
+    EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text.rfind(GetParam().text, 0), 0u) << prompter.Boxes()[0].text;
 }
@@ -263,12 +263,12 @@ TEST_F(DocumentFile, FailedSaveKeepsTheOldFile)
 TEST_F(DocumentFile, NewAnsweredCancelOnlyResetsTheDevice)
 {
     document.Comm.DeviceType = kKvt;
-    document.DeviceChoice = kKvt;
+    document.DeviceSelct.DeviceType = kKvt;
     document.Comm.InputHigh = 300;
     prompter.QueueAnswer(ui::Answer::Cancel);
     EXPECT_EQ(document.OnNewFile(), doc::Outcome::Cancelled);
     EXPECT_EQ(document.Comm.DeviceType, kQ318);
-    EXPECT_EQ(document.DeviceChoice, kQ318);
+    EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
     EXPECT_EQ(document.Comm.InputHigh, 300.0f);
     EXPECT_EQ(prompter.Boxes()[0].text, "Do you want to save current configuration ?");
     EXPECT_EQ(prompter.Boxes()[0].buttons, ui::Buttons::YesNoCancel);

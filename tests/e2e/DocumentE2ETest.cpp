@@ -97,11 +97,11 @@ TEST_F(DocumentDevice, WriteThenReadGivesTheSameQ318Record)
     EXPECT_EQ(back.MeasuredVariable, written.MeasuredVariable);
     EXPECT_EQ(back.DeviceType, kQ318);
     // The editing copies follow the read-back.
-    EXPECT_EQ(document.Param.InputHigh, 20.0f);
-    EXPECT_EQ(document.Param.Out2Flags, written.Out2Flags);
-    EXPECT_EQ(document.Trip.TripPointType, 11);
-    EXPECT_EQ(document.Trip.TripPoint, 75.25f);
-    EXPECT_EQ(document.DeviceChoice, kQ318);
+    EXPECT_EQ(document.ConfigPar.InputHigh, 20.0f);
+    EXPECT_EQ(document.ConfigPar.Out2Flags, written.Out2Flags);
+    EXPECT_EQ(document.DlgTrip.ReturnedCode, 11);
+    EXPECT_EQ(document.DlgTrip.TripPoint, 75.25f);
+    EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
 
     // Written again, the read-back sends the very same frame.
     const auto first = *StoredFrame();
@@ -138,11 +138,11 @@ TEST_F(DocumentDevice, KvtLimitsGoOutAsAFifthAndComeBackWhole)
     r.Out1Type = 20;
     ASSERT_EQ(document.OnReadConfiguration(), doc::Outcome::Done);
     EXPECT_EQ(r.DeviceType, kKvt);
-    EXPECT_EQ(document.DeviceChoice, kKvt);
-    EXPECT_EQ(document.Param.DeviceType, kKvt);
+    EXPECT_EQ(document.DeviceSelct.DeviceType, kKvt);
+    EXPECT_EQ(document.ConfigPar.DeviceType, kKvt);
     EXPECT_EQ(r.InputLow, 0.0f);
     EXPECT_EQ(r.InputHigh, 25000.0f);
-    EXPECT_EQ(document.Param.InputHigh, 25000.0f);
+    EXPECT_EQ(document.ConfigPar.InputHigh, 25000.0f);
     EXPECT_EQ(r.Out1Type, 15);
     EXPECT_EQ(r.Out1Max, 10.0f);
     EXPECT_EQ(r.MaxTap, 152);
@@ -190,7 +190,7 @@ TEST_F(DocumentDevice, ChosenComPortIsOpened)
 {
     document.PortOverride.clear();
     PortTable::Global().Set(3, simulator->DevicePath());
-    document.ComPort = 3;
+    document.ComSelect.ComPort = 3;
     EXPECT_EQ(document.OnReadFirmwareVersion(), doc::Outcome::Done);
     EXPECT_EQ(document.Comm.DevicePath(), simulator->DevicePath());
     PortTable::Global().Reset(3);

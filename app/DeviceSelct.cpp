@@ -1,0 +1,82 @@
+#include "app/DeviceSelct.h"
+
+#include "link/ConfigRecord.h"
+
+namespace app {
+
+namespace {
+
+int BoxFor(int deviceType)
+{
+    switch (deviceType) {
+    case comm::kHx40b: return kIdHx40bBox;
+    case comm::kKvt: return kIdKvtBox;
+    default: return kIdQ318Box;
+    }
+}
+
+}  // namespace
+
+ui::DialogTemplate CDeviceSelct::MakeTemplate()
+{
+    using namespace ui;
+    DialogTemplate t;
+    t.id = kDeviceSelctTemplate;
+    t.caption = "                      Select Device type";
+    t.width = 186;
+    t.height = 92;
+    t.flags = kNoCloseBox;
+    t.controls = {
+        {kIdQ318Box, ControlKind::CheckBox, "Vantor Q318-II", 20, 14, 90, 10},
+        {kIdHx40bBox, ControlKind::CheckBox, "Vantor HX-40B", 20, 32, 90, 10},
+        {kIdKvtBox, ControlKind::CheckBox, " Mervak KVT", 20, 50, 90, 10},
+        {kIdOk, ControlKind::DefaultButton, "OK", 124, 14, 50, 14},
+        {kIdCancel, ControlKind::Button, "Cancel", 124, 34, 50, 14, kHidden | kDisabled},
+    };
+    return t;
+}
+
+CDeviceSelct::CDeviceSelct() : ui::Dialog(MakeTemplate()) {}
+
+bool CDeviceSelct::OnInitDialog()
+{
+    ui::Dialog::OnInitDialog();
+    CheckOnly(BoxFor(DeviceType));
+    return true;
+}
+
+void CDeviceSelct::OnCommand(int id, ui::Notification notification)
+{
+    if (notification != ui::Notification::Clicked)
+        return;
+    switch (id) {
+    case kIdQ318Box:
+        DeviceType = comm::kQ318;
+        NarrowRangePending = 1;
+        KeepOnCancel = 0;
+        DeviceChanged = 0;
+        break;
+    case kIdHx40bBox:
+        DeviceType = comm::kHx40b;
+        WideRangePending = 1;
+        KeepOnCancel = 1;
+        DeviceChanged = 1;
+        break;
+    case kIdKvtBox:
+        DeviceType = comm::kKvt;
+        WideRangePending = 1;
+        KeepOnCancel = 0;
+        DeviceChanged = 1;
+        break;
+    default: return;
+    }
+    CheckOnly(id);
+}
+
+void CDeviceSelct::CheckOnly(int id)
+{
+    for (int box : {kIdQ318Box, kIdHx40bBox, kIdKvtBox})
+        CheckDlgButton(box, box == id);
+}
+
+}  // namespace app

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace service {
+
+struct SerialPortEntry {
+    std::string path;  // what to open; a stable by-id name for USB adapters
+    std::string text;  // what the person sees in the list
+};
+
+// The serial ports present under devDir ("/dev" on a real system; a fake tree in tests):
+// the stable names of USB adapters in serial/by-id first, then the ttyUSB*, ttyACM* and ttyS*
+// nodes that exist, each device once (a node reached through a by-id name is not listed again).
+// Never throws; an unreadable directory simply contributes nothing.
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev");
+
+}  // namespace service

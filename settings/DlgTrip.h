@@ -1,0 +1,81 @@
+#pragma once
+#include <string>
+
+#include "link/ConfigRecord.h"
+#include "ui/Dialog.h"
+
+namespace settings {
+
+inline constexpr int kDlgTripTemplate = 131;
+inline constexpr int kNotripointTemplate = 165;
+
+// Control ids of the trip point settings (and of their read-only variant).
+namespace trip {
+inline constexpr int kNotUsed = 1133, kLowAlarm = 1134, kHighAlarm = 1135, kRateOfChange = 1136;
+inline constexpr int kEnergized = 1137, kDeenergized = 1138, kLedOn = 1139, kLedOff = 1140;
+inline constexpr int kTripPoint = 1004, kHysteresis = 1005, kEnergizingDelay = 1006, kDeenergizingDelay = 1007;
+inline constexpr int kTripPointUnit = 1008, kHysteresisUnit = 1009;
+}  // namespace trip
+
+// One flag per box of the trip point settings.
+struct TripBoxFlags {
+    int NotUsed = 1;
+    int LowAlarm = 0;
+    int HighAlarm = 0;
+    int Energized = 0;
+    int Deenergized = 0;
+    int LedOn = 0;
+    int LedOff = 0;
+
+    bool operator==(const TripBoxFlags&) const = default;
+};
+
+// The limit alarm. Lives with the document: its values and ReturnedCode are the trip editing
+// copy, and the committed box flags carry the last OK into the next opening.
+class CDlgTrip : public ui::Dialog {
+public:
+    CDlgTrip();
+
+    static ui::DialogTemplate MakeTemplate();
+
+    float TripPoint = 50.0f;          // [%]
+    float Hysteresis = 0.5f;          // [%]
+    float EnergizingDelay = 1.0f;     // [s]
+    float DeenergizingDelay = 1.0f;   // [s]
+    std::string TripPointUnit = " ";
+    std::string HysteresisUnit = " ";
+
+    comm::byte WorkingCode = 0;   // follows the boxes
+    int TripPointInUse = 0;       // an alarm type is chosen
+    comm::byte ReturnedCode = 0;  // what the document takes after OK
+
+    TripBoxFlags Working;
+    TripBoxFlags Committed;  // the boxes as the last OK left them
+
+    struct Backup {
+        float TripPoint = 50.0f;
+        float Hysteresis = 0.5f;
+        float EnergizingDelay = 1.0f;
+        float DeenergizingDelay = 1.0f;
+        comm::byte Code = 0;
+    } Saved;
+
+    // Inputs set by the document before each opening.
+    comm::byte RecordTripPointType = 0;
+    float RecordTripPoint = 50.0f;
+    float RecordHysteresis = 0.5f;
+    float RecordEnergizingDelay = 1.0f;
+    float RecordDeenergizingDelay = 1.0f;
+    bool LedLocked = false;  // the measured variable is neither voltage nor current
+};
+
+// Shown instead of the trip point settings while the trip point cannot be used: the same
+// layout, nothing to change, and OK the only way out.
+class CNotripoint : public ui::Dialog {
+public:
+    CNotripoint();
+
+    static ui::DialogTemplate MakeTemplate();
+};
+
+}  // namespace settings
