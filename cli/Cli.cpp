@@ -14,6 +14,7 @@
 #include "cli/CliPrompter.h"
 #include "cli/RecordFormat.h"
 #include "document/Q318conDoc.h"
+#include "view/ViewTexts.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
 #include "ui/Clock.h"
@@ -28,6 +29,7 @@ const char* UsageText()
            "  new OUT.velt [--device q318|hx40b|kvt]   write a fresh configuration file\n"
            "  dump FILE.velt [--json]                  print every record member of FILE\n"
            "  frame FILE.velt                          print the 103-byte 'D' frame written for FILE\n"
+           "  show FILE.velt                           print the texts the configuration view shows\n"
            "\n"
            "Device (each opens the port, waits 1200 ms, exchanges, closes):\n"
            "  write FILE.velt --port P                 Write Configuration\n"
@@ -62,6 +64,7 @@ const std::vector<CommandSpec>& Commands()
         {"new", 1, {"--device"}, {}, {}},
         {"dump", 1, {}, {"--json"}, {}},
         {"frame", 1, {}, {}, {}},
+        {"show", 1, {}, {}, {}},
         {"write", 1, {"--port"}, {}, {"--port"}},
         {"read", 1, {"--port"}, {}, {"--port"}},
         {"version", 0, {"--port"}, {}, {"--port"}},
@@ -223,12 +226,19 @@ public:
         }
         if (name == "new")
             return New();
-        if (name == "dump" || name == "frame" || name == "write") {
+        if (name == "dump" || name == "frame" || name == "show" || name == "write") {
             if (const doc::Outcome o = doc_.OpenDocumentFile(p_.positionals[0]); o != doc::Outcome::Done)
                 return ExitFor(o);
             if (name == "dump") {
                 const std::string text = p_.flags.count("--json") ? DumpJson(doc_.Comm) : DumpText(doc_.Comm);
                 std::fputs(text.c_str(), stdout);
+                return kExitOk;
+            }
+            if (name == "show") {
+                // The view writes back into what it shows; the loaded file stays as it was.
+                comm::ConfigRecord shown = doc_.Comm;
+                view::TextBuilder builder;
+                std::fputs(view::FormatTextsForCli(builder.Rebuild(shown)).c_str(), stdout);
                 return kExitOk;
             }
             if (name == "frame") {

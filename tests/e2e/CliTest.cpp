@@ -20,6 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "link/ConfigRecord.h"
+#include "view/ViewTexts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -258,6 +261,31 @@ TEST(CliFrame, FreshFileGivesTheGoldenFrame)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string(kFreshFrame) + "\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST(CliShow, PrintsTheViewTextsInOrder)
+{
+    TempDir tmp;
+    const std::string file = tmp / "kvt.velt";
+    ASSERT_EQ(RunCli({"new", file, "--device", "kvt"}).status, 0);
+    const Result r = RunCli({"show", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    comm::ConfigRecord record;
+    comm::ApplyDocumentDefaults(record);
+    record.DeviceType = comm::kKvt;
+    record.Out2Flags = comm::WithDeviceBits(record.Out2Flags, comm::kKvt);
+    record.Out1Type = 15;  // bit 7 of the flags is clear
+    view::TextBuilder builder;
+    const auto& texts = builder.Rebuild(record);
+    ASSERT_EQ(texts.size(), 29u);
+    std::string expected;
+    for (const auto& t : texts)
+        expected += std::to_string(t.id) + "\t" + t.text + "\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.out.substr(0, 5), "1198\t");
+    EXPECT_EQ(r.out.find("\n1199\t"), r.out.find('\n'));
+    EXPECT_NE(r.out.find("\n1225\t"), std::string::npos);
 }
 
 TEST(CliFiles, DamagedFilesAreRefusedWithExitTwo)
