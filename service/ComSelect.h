@@ -10,7 +10,7 @@ namespace service {
 
 inline constexpr int kComSelectTemplate = 148;
 inline constexpr int kIdCom1 = 1041;  // COM2..COM4 follow
-// Linux only in spirit: which device each COMn stands for, and the choice of it.
+// Which device each COMn stands for, and the list to change it from.
 inline constexpr int kIdComPath1 = 1301;  // read-only path of COM1; COM2..COM4 follow
 inline constexpr int kIdPortDevice = 1305;
 
