@@ -24,7 +24,9 @@ struct SimulatorOptions {
 // a serial port. The simulator keeps a descriptor of the terminal open itself, so the host
 // may close and reopen the port between commands without the terminal hanging up; a host
 // reopen (its flush of the port) or a pause of more than half a second inside a request
-// drops a partly received request.
+// drops a partly received request. The terminal reports a flush ahead of bytes it still
+// holds, so leftovers written just before a reopen are only dropped by the pause rule,
+// well within the host's 1200 ms settle time.
 //
 // Start and Stop may be called from any thread; the device model is only touched under a
 // lock, so tests can inspect and change it while the simulator runs.

@@ -260,6 +260,11 @@ TEST_F(LinkE2E, PortReopenedBetweenCommands)
     ASSERT_EQ(::write(fd, half.data(), 50), 50);
     ::tcdrain(fd);
     ::close(fd);
+    // The device has the half frame before the host reopens (a reopen that overtakes bytes
+    // still on their way is left to the pause rule below).
+    for (int i = 0; i < 200 && !sim_->Get().Snapshot().HasPartial(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(sim_->Get().Snapshot().HasPartial());
 
     const int flushesBefore = sim_->Get().FlushesSeen();
     EXPECT_TRUE(Command(host, [](CComm& l) { return l.ReadFirmwareVersion(); }));
