@@ -1,0 +1,6 @@
+#include "qt/frame/Application.h"
+
+int main(int argc, char** argv)
+{
+    return qtframe::RunApplication(argc, argv);
+}

@@ -1,0 +1,154 @@
+#include "qt/frame/Application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "app/MainFrm.h"
+#include "app/Q318con.h"
+#include "document/Q318conDoc.h"
+#include "link/PortTable.h"
+#include "qt/QtPrompter.h"
+#include "qt/Settings.h"
+#include "qt/frame/FramePrompter.h"
+#include "qt/frame/MainWindow.h"
+#include "sim/PtySimulator.h"
+#include "ui/Clock.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
+namespace qtframe {
+
+namespace {
+
+const auto kFirstCall = std::chrono::steady_clock::now();
+
+#if defined(__linux__)
+// The process's start time in clock ticks since boot (field 22 of /proc/self/stat).
+bool ProcessStartTicks(long long& ticks)
+{
+    std::ifstream in("/proc/self/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    const auto close = line.rfind(')');  // the command name may hold blanks
+    if (close == std::string::npos)
+        return false;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        if (!(rest >> field))
+            return false;
+    ticks = std::stoll(field);
+    return true;
+}
+#endif
+
+}  // namespace
+
+double MsSinceProcessStart()
+{
+#if defined(__linux__)
+    long long ticks = 0;
+    timespec now{};
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (hz > 0 && ProcessStartTicks(ticks) && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+        const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+        return nowMs - ticks * 1000.0 / hz;
+    }
+#endif
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kFirstCall).count();
+}
+
+int RunApplication(int argc, char** argv)
+{
+    const auto mainStart = std::chrono::steady_clock::now();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(qthost::Settings::kApplication));
+    QApplication::setOrganizationName(QString::fromUtf8(qthost::Settings::kOrganization));
+
+    // Qt has taken its own options out of the list by now.
+    std::vector<std::string> args;
+    const QStringList qargs = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < qargs.size(); ++i)
+        args.push_back(QFile::encodeName(qargs[i]).toStdString());
+    const app::CommandLineInfo info = app::CQ318conApp::ParseCommandLine(args);
+    if (!info.error.empty()) {
+        std::fprintf(stderr, "q318con: %s\n%s", info.error.c_str(), app::UsageText().c_str());
+        return 2;
+    }
+    if (info.showUsage) {
+        std::fputs(app::UsageText().c_str(), stdout);
+        return 0;
+    }
+
+    // The profile: the recent-file list and the ports' device paths; the environment may
+    // map ports for this run, and the built-in simulator takes COM1 without saving that.
+    qthost::Settings settings;
+    comm::PortTable& ports = comm::PortTable::Global();
+    settings.LoadPorts(ports);
+    ports.LoadFromEnvironment();
+
+    qthost::QtPrompter qtPrompter;
+    FramePrompter prompter(qtPrompter, FramePrompter::AutoAnswerFromEnvironment());
+
+    std::unique_ptr<sim::PtySimulator> simulator;
+    if (info.simulate) {
+        sim::SimulatorOptions options;
+        options.device.model = info.simulatedModel;
+        simulator = std::make_unique<sim::PtySimulator>(options);
+        std::string error;
+        if (simulator->Start(&error)) {
+            ports.Set(1, simulator->DevicePath());
+        } else {
+            prompter.Message("The built-in simulated transducer could not be started: " + error, ui::Icon::Stop);
+            simulator.reset();
+        }
+    }
+
+    doc::CQ318conDoc document(prompter, ui::RealClock::Instance());
+    app::CQ318conApp application(info);
+    app::CMainFrame frame(document);
+    MainWindow window(frame, application, prompter);
+    qtPrompter.SetWindow(&window);
+    if (simulator)
+        window.SetSimulatorText(QString::fromStdString(app::SimulatedPortText(info.simulatedModel)));
+
+    if (!application.ProcessShellCommand(document))
+        return 1;  // the document has said why
+    if (!info.fileName.empty())
+        settings.AddRecentFile(QFileInfo(QFile::decodeName(info.fileName.c_str())).absoluteFilePath().toStdString());
+
+    window.RefreshView();
+    if (info.reportStartup || info.quitAfterStart) {
+        QObject::connect(&window, &MainWindow::firstPainted, &qapp, [&] {
+            if (info.reportStartup) {
+                const double sinceMain =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStart).count();
+                std::printf("startup-ms %.1f main-ms %.1f\n", MsSinceProcessStart(), sinceMain);
+                std::fflush(stdout);
+            }
+            window.close();
+        });
+    }
+    window.showMaximized();
+    const int rc = QApplication::exec();
+    if (simulator)
+        ports.Reset(1);
+    return rc;
+}
+
+}  // namespace qtframe

@@ -1,0 +1,122 @@
+#include "qt/frame/FramePrompter.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCursor>
+#include <QMetaObject>
+#include <QThread>
+
+#include "ui/DialogDriver.h"
+
+namespace qtframe {
+
+FramePrompter::FramePrompter(ui::Prompter& inner, bool autoAnswer, QObject* parent)
+    : QObject(parent), inner_(inner), autoAnswer_(autoAnswer)
+{
+}
+
+bool FramePrompter::AutoAnswerFromEnvironment()
+{
+    const QByteArray value = qgetenv(kAutoAnswerVariable);
+    return !value.isEmpty() && value != "0";
+}
+
+bool FramePrompter::OnUiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+template <typename F>
+auto FramePrompter::OnUi(F f) -> decltype(f())
+{
+    if (OnUiThread())
+        return f();
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(this, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+ui::Answer FramePrompter::ShowHere(const ui::MessageBox& box)
+{
+    if (autoAnswer_) {
+        const std::string caption = box.caption.empty() ? std::string(ui::kAppTitle) : box.caption;
+        std::fprintf(stderr, "q318con box [%s]: %s%s%s\n", caption.c_str(), box.text.c_str(),
+                     box.detail.empty() ? "" : " -- ", box.detail.c_str());
+        std::fflush(stderr);
+        return box.buttons == ui::Buttons::YesNo || box.buttons == ui::Buttons::YesNoCancel ? ui::Answer::Yes
+                                                                                            : ui::Answer::Ok;
+    }
+    // A box shown in the middle of device work wants the ordinary pointer, not the busy one.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const ui::Answer answer = inner_.Show(box);
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    return answer;
+}
+
+ui::Answer FramePrompter::Show(const ui::MessageBox& box)
+{
+    return OnUi([&] { return ShowHere(box); });
+}
+
+std::optional<std::string> FramePrompter::AskOpenPath(const ui::FileDialog& dialog)
+{
+    if (autoAnswer_)
+        return std::nullopt;
+    return OnUi([&] { return inner_.AskOpenPath(dialog); });
+}
+
+std::optional<std::string> FramePrompter::AskSavePath(const ui::FileDialog& dialog)
+{
+    if (autoAnswer_)
+        return std::nullopt;
+    return OnUi([&] { return inner_.AskSavePath(dialog); });
+}
+
+int FramePrompter::RunModal(ui::Dialog& dialog)
+{
+    return OnUi([&] {
+        if (!autoAnswer_)
+            return inner_.RunModal(dialog);
+        // Unattended: open it and press Enter, as a person accepting every default would.
+        ui::DialogDriver driver(dialog, *this);
+        if (driver.Open()) {
+            driver.Enter();
+            if (driver.IsOpen())
+                driver.Abandon();
+        }
+        std::fprintf(stderr, "q318con dialog [%s]: closed with %d\n", dialog.Template().caption.c_str(),
+                     driver.Result());
+        std::fflush(stderr);
+        return driver.Result();
+    });
+}
+
+void FramePrompter::RefreshViews()
+{
+    OnUi([&] {
+        if (refresh_)
+            refresh_();
+        return 0;
+    });
+}
+
+void FramePrompter::Progress(const std::string& text)
+{
+    if (OnUiThread()) {
+        if (progress_)
+            progress_(text);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, text] {
+            if (progress_)
+                progress_(text);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace qtframe
