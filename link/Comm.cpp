@@ -92,6 +92,8 @@ std::array<byte, R> CComm::Exchange(std::span<const byte> request, int delayMs, 
         *received = 0;
     if (!port_)
         return reply;
+    // A reply that came too late for its own request must not pass for the answer to this one.
+    port_->DiscardInput();
     port_->Write(request.data(), request.size());
     clock_->Sleep(delayMs);
     const std::size_t got = port_->Read(reply.data(), reply.size());

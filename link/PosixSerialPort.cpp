@@ -119,6 +119,12 @@ public:
 
     bool IsOpen() const override { return fd_ >= 0; }
 
+    void DiscardInput() override
+    {
+        if (fd_ >= 0)
+            ::tcflush(fd_, TCIFLUSH);
+    }
+
     std::size_t Write(const std::uint8_t* data, std::size_t n) override
     {
         if (fd_ < 0)

@@ -25,6 +25,8 @@ public:
     virtual OpenResult Open(const std::string& device, int baud, int parity, int stopBits) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Drops bytes received but not yet read (a late reply to an earlier request).
+    virtual void DiscardInput() {}
     // Writes the whole buffer and waits until it has left the port.
     virtual std::size_t Write(const std::uint8_t* data, std::size_t n) = 0;
     virtual std::size_t Read(std::uint8_t* data, std::size_t n) = 0;
