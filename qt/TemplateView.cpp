@@ -203,7 +203,7 @@ void TemplateView::Connect(int id, QWidget* w)
 {
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         connect(button, &QAbstractButton::clicked, this, [this, id, button] {
-            Act([&] { driver_.Click(id); });
+            Act(id, [&] { driver_.Click(id); });
             // Qt toggled the widget already; the dialog's state is what counts.
             if (button->isCheckable()) {
                 QSignalBlocker block(button);
@@ -214,22 +214,22 @@ void TemplateView::Connect(int id, QWidget* w)
             button->setCheckable(true);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         connect(edit, &QLineEdit::textEdited, this,
-                [this, id](const QString& text) { Act([&] { driver_.Type(id, text.toStdString()); }); });
+                [this, id](const QString& text) { Act(id, [&] { driver_.Type(id, text.toStdString()); }); });
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         connect(combo, &QComboBox::activated, this, [this, id, combo](int index) {
             if (index != driver_.GetControls().Selection(id))
-                Act([&] { driver_.Select(id, index); });
+                Act(id, [&] { driver_.Select(id, index); });
             QSignalBlocker block(combo);
             combo->setCurrentIndex(driver_.GetControls().Selection(id));
         });
     } else if (auto* list = qobject_cast<QListWidget*>(w)) {
         connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) {
             if (row >= 0 && row != driver_.GetControls().Selection(id))
-                Act([&] { driver_.Select(id, row); });
+                Act(id, [&] { driver_.Select(id, row); });
         });
     } else if (auto* updown = dynamic_cast<UpDownWidget*>(w)) {
-        connect(updown->up, &QToolButton::clicked, this, [this, id] { Act([&] { driver_.Step(id, +1); }); });
-        connect(updown->down, &QToolButton::clicked, this, [this, id] { Act([&] { driver_.Step(id, -1); }); });
+        connect(updown->up, &QToolButton::clicked, this, [this, id] { Act(id, [&] { driver_.Step(id, +1); }); });
+        connect(updown->down, &QToolButton::clicked, this, [this, id] { Act(id, [&] { driver_.Step(id, -1); }); });
     }
     w->installEventFilter(this);
 }
@@ -242,17 +242,20 @@ bool TemplateView::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             const int id = watched->property(kControlIdProperty).toInt();
             if (driver_.IsOpen() && driver_.GetControls().Focus() != id)
-                Act([&] { driver_.Focus(id); });
+                Act(id, [&] { driver_.Focus(id); });
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void TemplateView::Act(const std::function<void()>& action)
+void TemplateView::Act(int sourceId, const std::function<void()>& action)
 {
     if (!driver_.IsOpen())
         return;
+    const int outer = sourceId_;
+    sourceId_ = sourceId;
     action();
+    sourceId_ = outer;
     if (afterAction)
         afterAction();
 }
@@ -323,7 +326,8 @@ void TemplateView::Apply(int id, Change what)
         }
         break;
     case Change::Focus:
-        if (driver_.GetControls().Focus() == id && !w->hasFocus()) {
+        // The control the person is working in already has the focus; only the dialog moves it.
+        if (driver_.GetControls().Focus() == id && id != sourceId_ && !w->hasFocus()) {
             w->setFocus(Qt::OtherFocusReason);
             if (auto* edit = qobject_cast<QLineEdit*>(w))
                 edit->selectAll();
@@ -349,7 +353,7 @@ void TemplateView::SetTimer(int id, int periodMs)
     QTimer* timer = it != timers_.end() ? it->second : nullptr;
     if (!timer) {
         timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, id] { Act([&] { driver_.Tick(id); }); });
+        connect(timer, &QTimer::timeout, this, [this, id] { Act(ui::kIdStatic, [&] { driver_.Tick(id); }); });
         timers_[id] = timer;
     }
     timer->start(periodMs);

@@ -55,13 +55,15 @@ private:
     void Apply(int id, ui::Change what);
     void ApplyAll(int id);
     void SetTimer(int id, int periodMs);
-    void Act(const std::function<void()>& action);
+    // Forwards one action of the person on control sourceId.
+    void Act(int sourceId, const std::function<void()>& action);
 
     QWidget* surface_;
     ui::DialogDriver& driver_;
     ui::DialogUnits units_;
     std::map<int, QPointer<QWidget>> widgets_;
     std::map<int, QTimer*> timers_;
+    int sourceId_ = ui::kIdStatic;
 };
 
 // A template shown as a modal dialog. Enter presses the default button, Esc goes to Cancel,
