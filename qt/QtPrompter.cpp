@@ -73,7 +73,7 @@ ui::Answer QtPrompter::ShowHere(const ui::MessageBox& box)
     mb.setTextFormat(Qt::PlainText);
     if (!box.detail.empty())
         mb.setInformativeText(QString::fromStdString(box.detail));
-    // The first button is the default, as on the system the texts come from.
+    // The first button is the default one.
     mb.setDefaultButton(box.buttons == ui::Buttons::YesNo || box.buttons == ui::Buttons::YesNoCancel
                             ? QMessageBox::Yes
                             : QMessageBox::Ok);
