@@ -106,17 +106,13 @@ void FramePrompter::RefreshViews()
 
 void FramePrompter::Progress(const std::string& text)
 {
-    if (OnUiThread()) {
-        if (progress_)
-            progress_(text);
+    if (!OnUiThread()) {
+        QMetaObject::invokeMethod(this, [this, text] { Progress(text); }, Qt::QueuedConnection);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, text] {
-            if (progress_)
-                progress_(text);
-        },
-        Qt::QueuedConnection);
+    if (progress_)
+        progress_(text);
+    inner_.Progress(text);
 }
 
 }  // namespace qtframe

@@ -429,11 +429,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
     if (type == QEvent::KeyPress) {
         // A key press climbs from the focus widget to its parents; look at it once.
-        static const QEvent* seen = nullptr;
-        if (event != seen) {
-            seen = event;
+        auto* w = static_cast<QWidget*>(watched);
+        auto* last = qobject_cast<QWidget*>(lastKeyTarget_.data());
+        const bool climbing = event == lastKey_ && last && last != w && w->isAncestorOf(last);
+        lastKey_ = event;
+        lastKeyTarget_ = w;
+        if (!climbing)
             UpdateIndicators(*static_cast<QKeyEvent*>(event));
-        }
     }
     if (busy_) {
         event->accept();  // a shortcut override taken here stops every shortcut

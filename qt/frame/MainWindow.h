@@ -103,6 +103,8 @@ private:
     qthost::TemplateForm* form_ = nullptr;
     view::TextBuilder texts_;
 
+    const QEvent* lastKey_ = nullptr;
+    QPointer<QObject> lastKeyTarget_;
     bool busy_ = false;
     bool painted_ = false;
     std::string progressText_;
