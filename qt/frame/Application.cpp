@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/MainFrm.h"
@@ -144,6 +145,9 @@ int RunApplication(int argc, char** argv)
             window.close();
         });
     }
+    // Without a window manager "maximized" means nothing; fill the screen then anyway.
+    if (QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     const int rc = QApplication::exec();
     if (simulator)
