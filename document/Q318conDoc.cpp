@@ -170,13 +170,8 @@ Outcome CQ318conDoc::OnDevice()
     ConfigPar.DeviceChanged = DeviceSelct.DeviceChanged;
     Comm.DeviceChanged = DeviceSelct.DeviceChanged;
     prompter_->RefreshViews();
-    OnParameterSettings();
+    // The parameter settings would open here; their dialog has no behaviour in this build.
     return Outcome::Done;
-}
-
-void CQ318conDoc::OnParameterSettings()
-{
-    // The parameter settings dialog has no behaviour yet; until it has, nothing is shown.
 }
 
 bool CQ318conDoc::OpenDevicePort(comm::CComm& link)

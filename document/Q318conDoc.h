@@ -54,10 +54,8 @@ public:
 
     // The COM port dialog; its choice is read by the next device command.
     Outcome OnComPort();
-    // The device selection, then the parameter settings.
+    // The device selection (the parameter settings that follow it are not in this build).
     Outcome OnDevice();
-    // The parameter settings command. Not built yet: shows nothing and changes nothing.
-    void OnParameterSettings();
 
     // Device commands: open the port, let it settle, exchange, close.
     Outcome OnWriteConfiguration();
