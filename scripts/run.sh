@@ -9,7 +9,13 @@ cmake --build --preset default -j "$(nproc)"
 
 if [ -x build/qt/q318con ] || [ -x build/app/q318con ] || [ -x build/q318con ]; then
   app=$(ls build/qt/q318con build/app/q318con build/q318con 2>/dev/null | head -n 1)
-  if [ $# -eq 0 ]; then exec "$app" --simulate; else exec "$app" "$@"; fi
+  case "${1:-}" in
+    "") exec "$app" --simulate ;;
+    # A device: the application's COM1 stands for it for this run.
+    COM[1-9]*) n=${1#COM}; shift; Q318_COM1=/dev/ttyS$((n - 1)) exec "$app" "$@" ;;
+    /dev/*) dev=$1; shift; Q318_COM1=$dev exec "$app" "$@" ;;
+    *) exec "$app" "$@" ;;
+  esac
 fi
 
 # Until the window exists: write a fresh configuration to a simulated transducer and read it back.
