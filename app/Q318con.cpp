@@ -57,7 +57,11 @@ std::string UsageText()
     return "usage: q318con [FILE.velt] [--simulate] [--simulate-device q318|kvt]\n"
            "  FILE.velt                  open this configuration file\n"
            "  --simulate                 run COM1 on the built-in simulated Q318 transducer\n"
-           "  --simulate-device MODEL    the same with the model q318 or kvt\n";
+           "  --simulate-device MODEL    the same with the model q318 or kvt\n"
+           "usage: q318con --export-pdf OUT.pdf FILE.velt\n"
+           "       q318con --print FILE.velt\n"
+           "  --export-pdf OUT.pdf       write the printed report of FILE.velt to OUT.pdf, no window\n"
+           "  --print                    print the report of FILE.velt on the default printer, no window\n";
 }
 
 CommandLineInfo CQ318conApp::ParseCommandLine(const std::vector<std::string>& args)
@@ -104,6 +108,21 @@ CommandLineInfo CQ318conApp::ParseCommandLine(const std::vector<std::string>& ar
             }
             info.simulate = true;
             info.simulatedModel = *model;
+        } else if (option == "--export-pdf") {
+            if (!hasValue) {
+                if (i + 1 >= args.size()) {
+                    info.error = "--export-pdf needs the PDF file to write";
+                    break;
+                }
+                value = args[++i];
+            }
+            if (value.empty()) {
+                info.error = "--export-pdf needs the PDF file to write";
+                break;
+            }
+            info.exportPdfPath = value;
+        } else if (option == "--print" && !hasValue) {
+            info.printDirect = true;
         } else if (option == "--quit-after-start" && !hasValue) {
             info.quitAfterStart = true;
         } else if (option == "--report-startup" && !hasValue) {
@@ -114,7 +133,27 @@ CommandLineInfo CQ318conApp::ParseCommandLine(const std::vector<std::string>& ar
             info.error = "unknown option " + a;
         }
     }
+    if (info.error.empty() && (info.printDirect || !info.exportPdfPath.empty())) {
+        const char* option = info.printDirect ? "--print" : "--export-pdf";
+        if (info.printDirect && !info.exportPdfPath.empty())
+            info.error = "--print and --export-pdf cannot be used together";
+        else if (info.fileName.empty())
+            info.error = std::string(option) + " needs the configuration file to render";
+        else if (info.simulate || info.quitAfterStart || info.reportStartup)
+            info.error = std::string(option) + " runs without a window and takes no other option";
+    }
     return info;
+}
+
+bool WantsNoWindow(const std::vector<std::string>& args)
+{
+    for (const std::string& a : args) {
+        if (a == "--")
+            return false;
+        if (a == "--print" || a == "--export-pdf" || a.rfind("--export-pdf=", 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool CQ318conApp::ProcessShellCommand(doc::CQ318conDoc& document) const

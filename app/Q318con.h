@@ -35,6 +35,10 @@ struct CommandLineInfo {
     bool quitAfterStart = false;  // leave once the main window has been painted (tests)
     bool reportStartup = false;   // print the start-up time, then leave (benchmarks)
     bool showUsage = false;
+    // Without a window: render the file's report into this PDF, or print it on the default
+    // printer, then leave.
+    std::string exportPdfPath;
+    bool printDirect = false;
     std::string error;            // non-empty: the command line was refused for this reason
 };
 
@@ -43,6 +47,9 @@ const char* ModelName(sim::Model model);
 // The permanent status-bar text while COM1 is the built-in simulator.
 std::string SimulatedPortText(sim::Model model);
 std::string UsageText();
+// True when the arguments ask for work without a window (--export-pdf, --print); read before
+// the toolkit starts so that it can pick a platform that needs no display.
+bool WantsNoWindow(const std::vector<std::string>& args);
 
 // The application object: command-line processing, start-up and the about box.
 class CQ318conApp {

@@ -1,5 +1,6 @@
 #include "qt/frame/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -24,8 +25,12 @@
 #include "qt/Settings.h"
 #include "qt/frame/FramePrompter.h"
 #include "qt/frame/MainWindow.h"
+#include "qt/report/ReportOutput.h"
 #include "sim/PtySimulator.h"
 #include "ui/Clock.h"
+#include "ui/Dialog.h"
+#include "view/Report.h"
+#include "view/ViewTexts.h"
 
 #if defined(__linux__)
 #include <unistd.h>
@@ -58,6 +63,51 @@ bool ProcessStartTicks(long long& ticks)
 }
 #endif
 
+// The person of a run without a window: boxes go to stderr and take their first answer,
+// nothing is asked for.
+class ConsolePrompter : public ui::Prompter {
+public:
+    ui::Answer Show(const ui::MessageBox& box) override
+    {
+        std::fprintf(stderr, "q318con: %s%s%s\n", box.text.c_str(), box.detail.empty() ? "" : " -- ",
+                     box.detail.c_str());
+        return box.buttons == ui::Buttons::YesNo || box.buttons == ui::Buttons::YesNoCancel ? ui::Answer::Yes
+                                                                                            : ui::Answer::Ok;
+    }
+    std::optional<std::string> AskOpenPath(const ui::FileDialog&) override { return std::nullopt; }
+    std::optional<std::string> AskSavePath(const ui::FileDialog&) override { return std::nullopt; }
+    int RunModal(ui::Dialog&) override { return ui::kIdCancel; }
+    void RefreshViews() override {}
+    void Progress(const std::string&) override {}
+};
+
+// --export-pdf and --print: the file opened in a fresh document, its texts built once as
+// the view would show them, the report rendered; no window, no profile.
+int RunWithoutWindow(const app::CommandLineInfo& info)
+{
+    ConsolePrompter prompter;
+    doc::CQ318conDoc document(prompter, ui::RealClock::Instance());
+    if (document.OpenDocumentFile(info.fileName) != doc::Outcome::Done)
+        return 1;  // the document has said why
+    view::TextBuilder texts;
+    texts.Rebuild(document.Comm);
+    const std::vector<view::DrawOp> ops = view::BuildReport(texts.Texts());
+
+    QString error;
+    if (info.printDirect) {
+        if (!qtreport::PrintDirect(ops, &error)) {
+            std::fprintf(stderr, "q318con: cannot print: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        return 0;
+    }
+    if (!qtreport::ExportPdf(QFile::decodeName(info.exportPdfPath.c_str()), ops, &error)) {
+        std::fprintf(stderr, "q318con: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 double MsSinceProcessStart()
@@ -77,6 +127,10 @@ double MsSinceProcessStart()
 int RunApplication(int argc, char** argv)
 {
     const auto mainStart = std::chrono::steady_clock::now();
+    // A run without a window needs no display; the offscreen platform starts anywhere.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        app::WantsNoWindow(std::vector<std::string>(argv + std::min(argc, 1), argv + argc)))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(qthost::Settings::kApplication));
     QApplication::setOrganizationName(QString::fromUtf8(qthost::Settings::kOrganization));
@@ -95,6 +149,8 @@ int RunApplication(int argc, char** argv)
         std::fputs(app::UsageText().c_str(), stdout);
         return 0;
     }
+    if (info.printDirect || !info.exportPdfPath.empty())
+        return RunWithoutWindow(info);
 
     // The profile: the recent-file list and the ports' device paths; the environment may
     // map ports for this run, and the built-in simulator takes COM1 without saving that.

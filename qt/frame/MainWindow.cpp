@@ -20,6 +20,7 @@
 #include "qt/TemplateView.h"
 #include "qt/frame/FramePrompter.h"
 #include "qt/frame/Pictures.h"
+#include "qt/report/ReportOutput.h"
 #include "ui/Dialog.h"
 #include "view/FormLayout.h"
 
@@ -137,7 +138,7 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(this);
     frame_.SetDeviceRunner(nullptr);
     for (int id : {app::ID_APP_EXIT, app::ID_VIEW_TOOLBAR, app::ID_VIEW_STATUS_BAR, app::ID_HELP_INDEX,
-                   app::ID_APP_ABOUT})
+                   app::ID_APP_ABOUT, app::ID_FILE_PRINT, app::ID_FILE_PRINT_DIRECT, app::ID_FILE_PRINT_PREVIEW})
         frame_.SetHandler(id, nullptr);
     prompter_.SetRefreshHandler(nullptr);
     prompter_.SetProgressHandler(nullptr);
@@ -157,6 +158,10 @@ void MainWindow::WireFrameworkCommands()
     });
     frame_.SetHandler(app::ID_HELP_INDEX, [this] { ShowHelp(); });
     frame_.SetHandler(app::ID_APP_ABOUT, [this] { application_.OnAppAbout(prompter_); });
+    // Printing belongs to the view: it prints the texts the form shows.
+    frame_.SetHandler(app::ID_FILE_PRINT, [this] { OnFilePrint(); });
+    frame_.SetHandler(app::ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    frame_.SetHandler(app::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 QAction* MainWindow::MakeAction(int id, const QString& text, QObject* owner)
@@ -276,6 +281,30 @@ QWidget* MainWindow::HelpWindow() const
 QString MainWindow::FormText(int labelId) const
 {
     return Q(formDialog_->GetDlgItemText(labelId));
+}
+
+std::vector<view::DrawOp> MainWindow::ReportOps() const
+{
+    return view::BuildReport(texts_.Texts());
+}
+
+void MainWindow::OnFilePrint()
+{
+    QString error;
+    if (!qtreport::PrintWithDialog(this, ReportOps(), &error) && !error.isEmpty())
+        prompter_.Message("The report could not be printed: " + error.toStdString(), ui::Icon::Stop);
+}
+
+void MainWindow::OnFilePrintDirect()
+{
+    QString error;
+    if (!qtreport::PrintDirect(ReportOps(), &error))
+        prompter_.Message("The report could not be printed: " + error.toStdString(), ui::Icon::Stop);
+}
+
+void MainWindow::OnFilePrintPreview()
+{
+    qtreport::ShowPreview(this, ReportOps());
 }
 
 void MainWindow::SetSimulatorText(const QString& text)

@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "app/MainFrm.h"
+#include "view/Report.h"
 #include "view/ViewTexts.h"
 
 class QAction;
@@ -51,6 +52,10 @@ public:
     QLabel* SimulatorPane() const { return simulator_; }
     QWidget* HelpWindow() const;
     QString FormText(int labelId) const;
+    // The configuration form (template 101) in the middle of the window.
+    qthost::TemplateForm* Form() const { return form_; }
+    // The report of the texts the form shows now, as the printer gets it.
+    std::vector<view::DrawOp> ReportOps() const;
 
     // A permanent right-hand pane, e.g. the simulated port.
     void SetSimulatorText(const QString& text);
@@ -80,6 +85,9 @@ private:
     void ShowProgress(const std::string& text);
     void RunDeviceCommand(const app::CMainFrame::Handler& run);
     void ShowHelp();
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
     void UpdateIndicators(const class QKeyEvent& key);
     void SetIndicator(int index, bool on);
     bool IsOurs(QObject* watched) const;

@@ -1,0 +1,138 @@
+#include "qt/report/ReportOutput.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include "qt/report/ReportPainter.h"
+
+namespace qtreport {
+
+namespace {
+
+constexpr qreal kMarginInches = 0.25;
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool Paint(QPaintDevice& device, const std::vector<view::DrawOp>& ops)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    ReplayReport(painter, ops);
+    return painter.end();
+}
+
+}  // namespace
+
+void PreparePage(QPagedPaintDevice& device)
+{
+    const view::PageSize page = view::ReportPageSize();
+    const qreal widthInches = static_cast<qreal>(page.width) / page.unitsPerInch + 2 * kMarginInches;
+    const qreal heightInches = static_cast<qreal>(page.height) / page.unitsPerInch + 2 * kMarginInches;
+    const QPageSize size(QSizeF(widthInches, heightInches), QPageSize::Inch, QString(), QPageSize::FuzzyMatch);
+    device.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
+                                     QMarginsF(kMarginInches, kMarginInches, kMarginInches, kMarginInches),
+                                     QPageLayout::Inch));
+}
+
+void PreparePrinter(QPrinter& printer)
+{
+    // The layout is in units of a 600 dpi printer; Qt draws every printer at the resolution
+    // it is told, so the page comes out the same on any of them.
+    printer.setResolution(view::ReportPageSize().unitsPerInch);
+    printer.setFullPage(false);
+    printer.setDocName(QStringLiteral("Q318con configuration"));
+    PreparePage(printer);
+}
+
+bool PrintReport(QPrinter& printer, const std::vector<view::DrawOp>& ops, QString* error)
+{
+    if (!Paint(printer, ops)) {
+        SetError(error, printer.outputFileName().isEmpty()
+                            ? QStringLiteral("the printer %1 could not be started").arg(printer.printerName())
+                            : QStringLiteral("cannot write %1").arg(printer.outputFileName()));
+        return false;
+    }
+    return true;
+}
+
+bool ExportPdf(const QString& path, const std::vector<view::DrawOp>& ops, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(view::ReportPageSize().unitsPerInch);
+        writer.setTitle(QStringLiteral("Q318con configuration"));
+        writer.setCreator(QStringLiteral("Q318con"));
+        PreparePage(writer);
+        painted = Paint(writer, ops);
+    }
+    if (!painted || file.error() != QFileDevice::NoError) {
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool PrintWithDialog(QWidget* parent, const std::vector<view::DrawOp>& ops, QString* error)
+{
+    SetError(error, QString());
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setMinMax(1, 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The dialog may have changed resolution with the printer; the layout needs its own.
+    printer.setResolution(view::ReportPageSize().unitsPerInch);
+    return PrintReport(printer, ops, error);
+}
+
+void ShowPreview(QWidget* parent, const std::vector<view::DrawOp>& ops)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(QStringLiteral("printPreview"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&ops](QPrinter* p) { PrintReport(*p, ops); });
+    preview.exec();
+}
+
+bool PrintDirect(const std::vector<view::DrawOp>& ops, QString* error)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() || info.printerName().isEmpty()) {
+        SetError(error, QStringLiteral("there is no default printer to print on"));
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    PreparePrinter(printer);
+    return PrintReport(printer, ops, error);
+}
+
+}  // namespace qtreport

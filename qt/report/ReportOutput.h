@@ -1,0 +1,37 @@
+#pragma once
+#include <vector>
+
+#include <QString>
+
+#include "view/Report.h"
+
+class QPagedPaintDevice;
+class QPrinter;
+class QWidget;
+
+namespace qtreport {
+
+// Gives a printer or PDF writer the page the report was laid out for: 600 device units per
+// inch, US Letter, quarter-inch margins, so that its printable area is view::ReportPageSize().
+void PreparePage(QPagedPaintDevice& device);
+void PreparePrinter(QPrinter& printer);
+
+// Draws the one page on a prepared printer (a real one, a print-to-file or a preview's).
+// False with the reason when the printer could not be started.
+bool PrintReport(QPrinter& printer, const std::vector<view::DrawOp>& ops, QString* error = nullptr);
+
+// Writes the report as a one-page PDF. The file is written beside the target and renamed
+// over it only when complete, so a failed export leaves no partial file behind.
+bool ExportPdf(const QString& path, const std::vector<view::DrawOp>& ops, QString* error = nullptr);
+
+// The print dialog, then the page on the chosen printer or file. False when the person
+// cancelled or printing failed (error says which: empty when cancelled).
+bool PrintWithDialog(QWidget* parent, const std::vector<view::DrawOp>& ops, QString* error = nullptr);
+
+// The print preview of the page, modal.
+void ShowPreview(QWidget* parent, const std::vector<view::DrawOp>& ops);
+
+// Prints on the default printer without asking. False with the reason when there is none.
+bool PrintDirect(const std::vector<view::DrawOp>& ops, QString* error = nullptr);
+
+}  // namespace qtreport
