@@ -362,6 +362,8 @@ void MainWindow::ShowProgress(const std::string& text)
 
 void MainWindow::RefreshView()
 {
+    if (busy_)
+        refreshedWhileBusy_ = true;
     const view::DisplayTexts& texts = texts_.Rebuild(frame_.Document().Comm);
     for (const view::DisplayText& t : texts)
         formDialog_->SetDlgItemText(t.id, t.text);
@@ -386,6 +388,13 @@ void MainWindow::RunDeviceCommand(const app::CMainFrame::Handler& run)
     worker.join();
     QApplication::restoreOverrideCursor();
     busy_ = false;
+    // A refresh asked for in the middle of the command showed the record as it stood then
+    // (Read Configuration still fixes the device type and the limits after it). The window
+    // repaints once more when the command is done, so it shows what the command left.
+    if (refreshedWhileBusy_) {
+        refreshedWhileBusy_ = false;
+        RefreshView();
+    }
     progressText_.clear();
     ShowIdle();
 }

@@ -115,6 +115,7 @@ private:
     QPointer<QObject> lastKeyTarget_;
     bool busy_ = false;
     bool painted_ = false;
+    bool refreshedWhileBusy_ = false;
     std::string progressText_;
 };
 
