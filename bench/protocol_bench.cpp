@@ -1,8 +1,9 @@
 // Real-time cost of the device commands against the protocol's own floor.
 //
-// The floor of a command is what the protocol itself demands: the 1200 ms settle time, the
-// command delays (write 150 + 350, read 150, version 150) and, when the simulator paces its
-// replies at 2400 baud, the wire time of every request and reply byte (10 bits a byte).
+// The floor of a command is what the protocol itself demands: the 1200 ms settle time and the
+// command delays (write 150 + 350, read 150, version 150); when the simulator paces its
+// replies at 2400 baud (10 bits a byte), a reply longer on the wire than its delay sets the
+// pace of that exchange instead.
 // Each command is timed in process (the document on an in-process simulator) and as whole
 // programs (q318cli against q318sim), with and without pacing; the table shows wall time
 // divided by the floor (goal: at most 1.02). Then the CPU time (user + sys) of q318cli and
@@ -36,24 +37,31 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-struct Command {
-    const char* name;
-    int delaysMs;              // settle time plus the command delays
-    std::size_t wireBytes;     // request and reply bytes on the line
+struct Exchange {
+    int delayMs;             // the command's sleep between request and read
+    std::size_t replyBytes;  // what the simulator sends back
 };
 
-// Write: probe request and image, then the 'D' frame and its reply.
-const Command kWrite{"write", comm::kSettleMs + comm::kUploadDelayMs + comm::kDownloadDelayMs,
-                     comm::kUploadRequestSize + comm::kUploadReplySize + comm::kDownloadFrameSize +
-                         comm::kDownloadReplySize};
-const Command kRead{"read", comm::kSettleMs + comm::kUploadDelayMs,
-                    comm::kUploadRequestSize + comm::kUploadReplySize};
-const Command kVersion{"version", comm::kSettleMs + comm::kVersionDelayMs,
-                       comm::kVersionRequestSize + comm::kVersionReplySize};
+struct Command {
+    const char* name;
+    std::vector<Exchange> exchanges;
+};
 
+// Write: the probe's upload, then the 'D' frame.
+const Command kWrite{"write", {{comm::kUploadDelayMs, comm::kUploadReplySize},
+                               {comm::kDownloadDelayMs, comm::kDownloadReplySize}}};
+const Command kRead{"read", {{comm::kUploadDelayMs, comm::kUploadReplySize}}};
+const Command kVersion{"version", {{comm::kVersionDelayMs, comm::kVersionReplySize}}};
+
+// The settle time, then per exchange the command's delay or, when the simulator paces its
+// reply at 2400 baud, the reply's wire time if that is longer: the reply travels while the
+// host sleeps (a pseudo-terminal delivers the host's request at once).
 double FloorMs(const Command& c, bool paced)
 {
-    return c.delaysMs + (paced ? c.wireBytes * 10 * 1000.0 / 2400 : 0.0);
+    double ms = comm::kSettleMs;
+    for (const Exchange& e : c.exchanges)
+        ms += std::max<double>(e.delayMs, paced ? e.replyBytes * 10 * 1000.0 / 2400 : 0.0);
+    return ms;
 }
 
 double Since(SteadyClock::time_point t0)
