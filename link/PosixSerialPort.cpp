@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -31,6 +33,8 @@ speed_t SpeedFor(int baud)
     }
 }
 
+}  // namespace
+
 std::string OpenFailureReason(const std::string& device, int err)
 {
     switch (err) {
@@ -39,9 +43,15 @@ std::string OpenFailureReason(const std::string& device, int err)
     case ENODEV:
         return device + " does not exist.";
     case EACCES:
-    case EPERM:
-        return "Permission denied on " + device +
-               ". Add your user to the group that owns the port (usually dialout) and log in again.";
+    case EPERM: {
+        std::string owner = "usually dialout";
+        struct stat st {};
+        if (::stat(device.c_str(), &st) == 0)
+            if (const struct group* g = ::getgrgid(st.st_gid))
+                owner = g->gr_name;
+        return "Permission denied on " + device + ". Add your user to the group that owns the port (" + owner +
+               ") and log in again.";
+    }
     case EBUSY:
     case EWOULDBLOCK:
         return device + " is in use by another program.";
@@ -49,6 +59,8 @@ std::string OpenFailureReason(const std::string& device, int err)
         return device + ": " + std::strerror(err);
     }
 }
+
+namespace {
 
 class PosixSerialPort final : public SerialPort {
 public:

@@ -34,6 +34,10 @@ public:
 
 using SerialPortFactory = std::function<std::unique_ptr<SerialPort>()>;
 
+// Why a device could not be opened, from the system's error number, in words a person can
+// act on (a missing device, one in use, or a permission the user lacks).
+std::string OpenFailureReason(const std::string& device, int err);
+
 // The platform's backend (termios on POSIX systems).
 std::unique_ptr<SerialPort> MakeSystemSerialPort();
 
