@@ -139,6 +139,8 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
     Modified = false;
+    if (OnFileUsed)
+        OnFileUsed(path);
     return Outcome::Done;
 }
 
@@ -154,6 +156,8 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
     }
     PathName = path;
     Modified = false;
+    if (OnFileUsed)
+        OnFileUsed(path);
     return Outcome::Done;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "document/ConfigFile.h"
@@ -41,6 +42,8 @@ public:
     std::string PortName() const;
 
     std::string PathName;  // the file the document was saved to last
+    // Told the path of every file opened or saved successfully (the host keeps a recent list).
+    std::function<void(const std::string& path)> OnFileUsed;
     bool Modified = false;
 
     // File commands.

@@ -177,6 +177,14 @@ int RunApplication(int argc, char** argv)
     }
 
     doc::CQ318conDoc document(prompter, ui::RealClock::Instance());
+    document.OnFileUsed = [&settings](const std::string& path) {
+        settings.AddRecentFile(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath().toStdString());
+    };
+    // The COM port dialog's mapping is remembered; the simulator's COM1 and the environment's
+    // mappings are not, since they never pass through the dialog.
+    document.ComSelect.OnMappingChanged = [&settings](int port, const std::string& path) {
+        settings.SetPortPath(port, path);
+    };
     app::CQ318conApp application(info);
     app::CMainFrame frame(document);
     MainWindow window(frame, application, prompter);
@@ -186,8 +194,6 @@ int RunApplication(int argc, char** argv)
 
     if (!application.ProcessShellCommand(document))
         return 1;  // the document has said why
-    if (!info.fileName.empty())
-        settings.AddRecentFile(QFileInfo(QFile::decodeName(info.fileName.c_str())).absoluteFilePath().toStdString());
 
     window.RefreshView();
     if (info.reportStartup || info.quitAfterStart) {

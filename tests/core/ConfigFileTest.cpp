@@ -323,3 +323,17 @@ TEST_F(DocumentFile, FileDialogsUseTheVeltRules)
     EXPECT_TRUE(prompter.Boxes().empty());
     EXPECT_EQ(prompter.Refreshes(), 0);  // a cancelled open changes and refreshes nothing
 }
+
+TEST_F(DocumentFile, HostHearsOfEveryFileOpenedOrSaved)
+{
+    std::vector<std::string> heard;
+    document.OnFileUsed = [&](const std::string& path) { heard.push_back(path); };
+    const std::string good = dir.File("good.velt");
+    const std::string bad = dir.File("bad.velt");
+    TempDir::Write(bad, {54, 0, 0, 0});
+    ASSERT_EQ(document.SaveDocumentFile(good), doc::Outcome::Done);
+    ASSERT_EQ(document.OpenDocumentFile(good), doc::Outcome::Done);
+    EXPECT_EQ(document.OpenDocumentFile(bad), doc::Outcome::FileFailed);
+    EXPECT_EQ(document.SaveDocumentFile(dir.Path().string()), doc::Outcome::FileFailed);
+    EXPECT_EQ(heard, (std::vector<std::string>{good, good}));
+}
