@@ -1,31 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "link/ConfigRecord.h"
 #include "link/Protocol.h"
+#include "support/Bytes.h"
 
 using namespace comm;
+using testsupport::Bytes;
+using testsupport::Hex;
 
 namespace {
-
-std::vector<byte> Hex(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<byte> out;
-    std::string tok;
-    while (in >> tok)
-        out.push_back(static_cast<byte>(std::stoi(tok, nullptr, 16)));
-    return out;
-}
-
-template <typename C>
-std::vector<byte> Bytes(const C& c)
-{
-    return std::vector<byte>(c.begin(), c.end());
-}
 
 ConfigRecord FreshDocument()
 {

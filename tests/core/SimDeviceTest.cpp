@@ -7,29 +7,16 @@
 #include "link/ConfigRecord.h"
 #include "link/Protocol.h"
 #include "sim/Device.h"
+#include "support/Bytes.h"
 
 using namespace comm;
+using testsupport::Bytes;
+using testsupport::Hex;
 using sim::Device;
 using sim::Fault;
 using sim::Model;
 
 namespace {
-
-std::vector<byte> Hex(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<byte> out;
-    std::string tok;
-    while (in >> tok)
-        out.push_back(static_cast<byte>(std::stoi(tok, nullptr, 16)));
-    return out;
-}
-
-template <typename C>
-std::vector<byte> Bytes(const C& c)
-{
-    return std::vector<byte>(c.begin(), c.end());
-}
 
 // Feeds one request and expects exactly one reply.
 sim::Exchange Ask(Device& d, const std::vector<byte>& request)

@@ -3,89 +3,35 @@
 
 #ifdef Q318_CON_PATH
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "document/ConfigFile.h"
 #include "link/ConfigRecord.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct AppRun {
-    int status = -1;  // exit status; 128 + signal when killed, -1 when it could not start
-    std::string out;
-    std::string err;
-};
+using AppRun = testsupport::RunResult;
 
 // Runs q318con with a private profile and the boxes answered, killing it after timeoutMs.
 AppRun RunApp(const std::vector<std::string>& args, const std::string& home, int timeoutMs = 20000)
 {
-    AppRun r;
     const std::string runtime = home + "/run";
     ::mkdir(runtime.c_str(), 0700);
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        return r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("Q318_AUTO_ANSWER", "1", 1);
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(Q318_CON_PATH)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&r.out, &r.err};
-    int open = 2;
-    int waited = 0;
-    char buf[4096];
-    while (open > 0 && waited < timeoutMs) {
-        const int n = ::poll(fds, 2, 100);
-        if (n == 0) {
-            waited += 100;
-            continue;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
-            if (got > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(got));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    if (open > 0)
-        ::kill(pid, SIGKILL);
-    for (auto& f : fds)
-        if (f.fd >= 0)
-            ::close(f.fd);
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus) : -1;
-    return r;
+    testsupport::RunOptions o;
+    o.home = home;
+    o.setEnv = {{"QT_QPA_PLATFORM", "offscreen"},
+                {"Q318_AUTO_ANSWER", "1"},
+                {"XDG_CONFIG_HOME", home + "/config"},
+                {"XDG_RUNTIME_DIR", runtime}};
+    o.timeoutMs = timeoutMs;
+    std::vector<std::string> argv{Q318_CON_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::Run(argv, o);
 }
 
 class AppE2E : public testing::Test {

@@ -2,144 +2,52 @@
 // Every device command waits out its 1200 ms settle time, so these stay few.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "link/ConfigRecord.h"
+#include "support/Process.h"
 #include "view/ViewTexts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;  // exit status; 128 + signal when killed
-    std::string out;
-    std::string err;
-};
-
-pid_t Spawn(const std::vector<std::string>& argv, int* outFd, int* errFd)
-{
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    *outFd = out[0];
-    *errFd = err[0];
-    return pid;
-}
-
-int StatusOf(int wstatus)
-{
-    if (WIFEXITED(wstatus))
-        return WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus))
-        return 128 + WTERMSIG(wstatus);
-    return -1;
-}
+using Result = testsupport::RunResult;
 
 Result RunCli(std::vector<std::string> args)
 {
     args.insert(args.begin(), Q318_CLI_PATH);
-    Result r;
-    int outFd, errFd;
-    const pid_t pid = Spawn(args, &outFd, &errFd);
-    if (pid < 0)
-        return r;
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    std::string* sinks[2] = {&r.out, &r.err};
-    int open = 2;
-    char buf[4096];
-    while (open > 0) {
-        if (::poll(fds, 2, 30000) <= 0)
-            break;  // a hung command fails the test through its status below
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (const pollfd& p : fds)
-        if (p.fd >= 0) {
-            ::kill(pid, SIGKILL);
-            ::close(p.fd);
-        }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    r.status = StatusOf(wstatus);
-    return r;
+    return testsupport::Run(args);  // a hung command is killed and fails through its status
 }
 
 // A q318sim process; its first stdout line is the terminal to open.
 class Simulator {
 public:
-    explicit Simulator(std::vector<std::string> args)
+    explicit Simulator(std::vector<std::string> args) : process_(WithPath(std::move(args)))
     {
-        args.insert(args.begin(), Q318_SIM_PATH);
-        pid_ = Spawn(args, &outFd_, &errFd_);
-        if (pid_ < 0)
-            return;
-        ::close(errFd_);
-        std::string line;
-        char c;
-        pollfd p{outFd_, POLLIN, 0};
-        while (::poll(&p, 1, 5000) > 0 && ::read(outFd_, &c, 1) == 1 && c != '\n')
-            line += c;
-        path_ = line;
+        path_ = process_.ReadLine(5000).value_or("");
     }
-    ~Simulator()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int wstatus;
-            ::waitpid(pid_, &wstatus, 0);
-        }
-        if (outFd_ >= 0)
-            ::close(outFd_);
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
 
     const std::string& Path() const { return path_; }
 
 private:
-    pid_t pid_ = -1;
-    int outFd_ = -1;
-    int errFd_ = -1;
+    static std::vector<std::string> WithPath(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), Q318_SIM_PATH);
+        return args;
+    }
+
+    testsupport::BackgroundProcess process_;
     std::string path_;
 };
 

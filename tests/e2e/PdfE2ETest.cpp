@@ -4,22 +4,17 @@
 #ifdef Q318_CON_PATH
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "document/ConfigFile.h"
 #include "link/ConfigRecord.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "view/Report.h"
 #include "view/ViewTexts.h"
@@ -28,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ConRun {
-    int status = -1;  // exit status; 128 + signal when killed
-    std::string err;
-};
+using ConRun = testsupport::RunResult;
 
 std::string Slurp(const std::string& file)
 {
@@ -44,43 +36,18 @@ std::string Slurp(const std::string& file)
 ConRun RunCon(const std::vector<std::string>& args, const testsupport::TempDir& home,
            const std::map<std::string, std::string>& env = {{"QT_QPA_PLATFORM", "offscreen"}})
 {
-    const std::string errFile = home.File("stderr.txt");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::clearenv();
-        ::setenv("PATH", "/usr/bin:/bin", 1);
-        ::setenv("HOME", home.Path().c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
-        ::setenv("CUPS_SERVER", (home.Path() / "no-cups.sock").c_str(), 1);
-        for (const auto& [k, v] : env)
-            ::setenv(k.c_str(), v.c_str(), 1);
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDIN_FILENO);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(Q318_CON_PATH)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ConRun r;
-    int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid, &wstatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &wstatus, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : WIFSIGNALED(wstatus) ? 128 + WTERMSIG(wstatus) : -1;
-    r.err = Slurp(errFile);
-    fs::remove(errFile);
-    return r;
+    testsupport::RunOptions o;
+    o.clearEnv = true;
+    o.home = home.Path().string();
+    o.setEnv = {{"PATH", "/usr/bin:/bin"},
+                {"XDG_RUNTIME_DIR", home.Path().string()},
+                {"CUPS_SERVER", (home.Path() / "no-cups.sock").string()}};
+    for (const auto& [k, v] : env)
+        o.setEnv[k] = v;
+    o.timeoutMs = 30000;
+    std::vector<std::string> argv{Q318_CON_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::Run(argv, o);
 }
 
 bool HavePdfToText()
@@ -160,7 +127,7 @@ protected:
         testsupport::TempDir::Write(file, doc::StoreConfiguration(r));
         return file;
     }
-    // Files in the folder apart from the configuration files and stderr.
+    // Files in the folder apart from the configuration files.
     std::vector<std::string> Outputs() const
     {
         std::vector<std::string> names;
