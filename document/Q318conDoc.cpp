@@ -88,7 +88,6 @@ Outcome CQ318conDoc::OnNewFile()
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
-    Modified = false;
     prompter_->RefreshViews();
     return Outcome::Done;
 }
@@ -138,7 +137,6 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     static_cast<comm::ConfigRecord&>(Comm) = scratch;
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
-    Modified = false;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -155,7 +153,6 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
         return Outcome::FileFailed;
     }
     PathName = path;
-    Modified = false;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;

@@ -44,7 +44,6 @@ public:
     std::string PathName;  // the file the document was saved to last
     // Told the path of every file opened or saved successfully (the host keeps a recent list).
     std::function<void(const std::string& path)> OnFileUsed;
-    bool Modified = false;
 
     // File commands.
     Outcome OnNewFile();
