@@ -313,8 +313,8 @@ void MainWindow::SetSimulatorText(const QString& text)
         simulator_ = new QLabel(statusBar());
         simulator_->setObjectName(QStringLiteral("simulatorPane"));
         simulator_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        // Left of the key indicators.
-        statusBar()->insertPermanentWidget(0, simulator_);
+        // Right of the key indicators, where it stays for the whole run.
+        statusBar()->addPermanentWidget(simulator_);
     }
     simulator_->setText(text);
 }
