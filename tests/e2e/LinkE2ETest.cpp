@@ -119,11 +119,11 @@ TEST_F(LinkE2E, LateReplyIsNotTakenForTheNextOne)
 {
     // The port stays open across commands, as the service dialogs keep it. A reply that
     // arrives after its read gave up lies in the input when the next request goes out.
-    StartSim({.device = {.fault = sim::Fault::Slow, .slowMs = 900}});
+    StartSim({.device = {.fault = sim::Fault::Slow, .slowMs = 1100}});
     test::Link host;
     ASSERT_EQ(host.Open(sim_->Path()), 0);
     EXPECT_FALSE(host.link.SetRelay(1));  // read time-out of 6 bytes is 700 ms
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     (*sim_)->SetFault(sim::Fault::None);
     EXPECT_EQ(host.link.CheckConnection(), 1);
     host.link.ClosePort();
