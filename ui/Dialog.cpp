@@ -92,7 +92,9 @@ Dialog::Dialog(DialogTemplate dialogTemplate) : template_(std::move(dialogTempla
 Prompter& Dialog::Prompt()
 {
     static SilentPrompter silent;
-    return prompter_ ? *prompter_ : silent;
+    if (prompter_)
+        return *prompter_;
+    return silent;
 }
 
 void Dialog::EndDialog(int result)
