@@ -61,55 +61,51 @@ TEST_F(DocumentFile, FreshDocumentSavesTheKnownLayout)
 
 TEST_F(DocumentFile, OffsetsOfEveryValue)
 {
+    // Each value set to something distinct and looked for at its offset in the file.
+    struct FloatAtOffset {
+        float ConfigRecord::*member;
+        std::size_t at;
+        float value;
+    } floats[] = {
+        {&ConfigRecord::InputLow, 4, 1.5f},          {&ConfigRecord::Out2Min, 12, 4},
+        {&ConfigRecord::Out2Max, 16, 19},            {&ConfigRecord::ReferenceTemperature, 20, 23},
+        {&ConfigRecord::Out2StartupValue, 32, 7},    {&ConfigRecord::ResponseTime, 40, 2.5f},
+        {&ConfigRecord::LeadResistance, 48, 12},     {&ConfigRecord::Out2OpenCircuitValue, 52, 110},
+        {&ConfigRecord::TripPoint, 58, 60},          {&ConfigRecord::Hysteresis, 62, 2},
+        {&ConfigRecord::EnergizingDelay, 66, 3},     {&ConfigRecord::DeenergizingDelay, 70, 4},
+        {&ConfigRecord::Out1Min, 75, 1},             {&ConfigRecord::Out1Max, 79, 10},
+        {&ConfigRecord::Out1OpenCircuitValue, 83, -5},
+    };
+    struct IntAtOffset {
+        int ConfigRecord::*member;
+        std::size_t at;
+        int value;
+    } ints[] = {{&ConfigRecord::SpareWord, 24, 0}, {&ConfigRecord::MeasuredVariableCopy, 28, 3},
+                {&ConfigRecord::SensorMaxTemp, 44, 850}};
+    struct ByteAtOffset {
+        byte ConfigRecord::*member;
+        std::size_t at;
+        byte value;
+    } bytes[] = {{&ConfigRecord::Out2Type, 37, 15},   {&ConfigRecord::SensorConfig, 39, 0x41},
+                 {&ConfigRecord::AlarmConfig, 56, 5}, {&ConfigRecord::TripPointType, 57, 9},
+                 {&ConfigRecord::MaxTap, 74, 152}};
+
     ConfigRecord& r = document.Comm;
-    r.InputLow = 1.5f;
-    r.Out2Min = 4;
-    r.Out2Max = 19;
-    r.ReferenceTemperature = 23;
-    r.MeasuredVariableCopy = 3;
-    r.Out2StartupValue = 7;
-    r.Out2Type = 15;
-    r.SensorConfig = 0x41;
-    r.ResponseTime = 1.5f;
-    r.SensorMaxTemp = 850;
-    r.LeadResistance = 12;
-    r.Out2OpenCircuitValue = 110;
-    r.AlarmConfig = 5;
-    r.TripPointType = 9;
-    r.TripPoint = 60;
-    r.Hysteresis = 2;
-    r.EnergizingDelay = 3;
-    r.DeenergizingDelay = 4;
-    r.MaxTap = 152;
-    r.Out1Min = 1;
-    r.Out1Max = 10;
-    r.Out1OpenCircuitValue = -5;
+    for (const auto& c : floats)
+        r.*c.member = c.value;
+    for (const auto& c : ints)
+        r.*c.member = c.value;
+    for (const auto& c : bytes)
+        r.*c.member = c.value;
     const auto f = doc::StoreConfiguration(r);
     ASSERT_EQ(f.size(), doc::kFileSize);
     const std::vector<unsigned char> v(f.begin(), f.end());
-    EXPECT_EQ(FloatAt(v, 4), 1.5f);
-    EXPECT_EQ(FloatAt(v, 12), 4.0f);
-    EXPECT_EQ(FloatAt(v, 16), 19.0f);
-    EXPECT_EQ(FloatAt(v, 20), 23.0f);
-    EXPECT_EQ(IntAt(v, 24), 0);
-    EXPECT_EQ(IntAt(v, 28), 3);
-    EXPECT_EQ(FloatAt(v, 32), 7.0f);
-    EXPECT_EQ(v[37], 15);
-    EXPECT_EQ(v[39], 0x41);
-    EXPECT_EQ(FloatAt(v, 40), 1.5f);
-    EXPECT_EQ(IntAt(v, 44), 850);
-    EXPECT_EQ(FloatAt(v, 48), 12.0f);
-    EXPECT_EQ(FloatAt(v, 52), 110.0f);
-    EXPECT_EQ(v[56], 5);
-    EXPECT_EQ(v[57], 9);
-    EXPECT_EQ(FloatAt(v, 58), 60.0f);
-    EXPECT_EQ(FloatAt(v, 62), 2.0f);
-    EXPECT_EQ(FloatAt(v, 66), 3.0f);
-    EXPECT_EQ(FloatAt(v, 70), 4.0f);
-    EXPECT_EQ(v[74], 152);
-    EXPECT_EQ(FloatAt(v, 75), 1.0f);
-    EXPECT_EQ(FloatAt(v, 79), 10.0f);
-    EXPECT_EQ(FloatAt(v, 83), -5.0f);
+    for (const auto& c : floats)
+        EXPECT_EQ(FloatAt(v, c.at), c.value) << "offset " << c.at;
+    for (const auto& c : ints)
+        EXPECT_EQ(IntAt(v, c.at), c.value) << "offset " << c.at;
+    for (const auto& c : bytes)
+        EXPECT_EQ(v[c.at], c.value) << "offset " << c.at;
 }
 
 TEST_F(DocumentFile, SaveThenOpenRestoresTheRecord)
