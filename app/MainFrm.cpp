@@ -4,7 +4,7 @@
 
 #include "document/Q318conDoc.h"
 
-namespace app {
+namespace q318::app {
 
 namespace {
 
@@ -196,7 +196,7 @@ std::string PromptToolTip(int id)
 
 // ---------------------------------------------------------------------------------------
 
-CMainFrame::CMainFrame(doc::CQ318conDoc& document) : doc_(&document)
+CMainFrame::CMainFrame(document::CQ318conDoc& document) : doc_(&document)
 {
     AddDocumentCommands(document);
     // The frame's own handler for Ctrl+I: it does nothing.
@@ -298,4 +298,4 @@ bool CMainFrame::TranslateAccelerator(unsigned modifiers, int key)
     return true;
 }
 
-}  // namespace app
+}  // namespace q318::app

@@ -8,11 +8,11 @@
 
 #include "app/Resource.h"
 
-namespace doc {
+namespace q318::document {
 class CQ318conDoc;
 }
 
-namespace app {
+namespace q318::app {
 
 // One entry of the main menu. A popup holds its items; a grayed popup cannot be opened.
 struct MenuItem {
@@ -69,7 +69,7 @@ public:
     // Runs a device command; the host runs it so that its window stays alive meanwhile.
     using DeviceRunner = std::function<void(const Handler&)>;
 
-    explicit CMainFrame(doc::CQ318conDoc& document);
+    explicit CMainFrame(document::CQ318conDoc& document);
 
     static const char* Title() { return kFrameTitle; }
 
@@ -92,7 +92,7 @@ public:
     // or not anything handles it: the key is used up either way).
     bool TranslateAccelerator(unsigned modifiers, int key);
 
-    doc::CQ318conDoc& Document() { return *doc_; }
+    document::CQ318conDoc& Document() { return *doc_; }
 
 private:
     struct Entry {
@@ -103,10 +103,10 @@ private:
     template <typename D>
     void AddDocumentCommands(D& d);
 
-    doc::CQ318conDoc* doc_;
+    document::CQ318conDoc* doc_;
     std::map<int, Entry> handlers_;
     DeviceRunner runner_;
     bool running_ = false;
 };
 
-}  // namespace app
+}  // namespace q318::app

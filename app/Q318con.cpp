@@ -4,7 +4,7 @@
 
 #include "document/Q318conDoc.h"
 
-namespace app {
+namespace q318::app {
 
 const ui::DialogTemplate& AboutTemplate()
 {
@@ -156,11 +156,11 @@ bool WantsNoWindow(const std::vector<std::string>& args)
     return false;
 }
 
-bool CQ318conApp::ProcessShellCommand(doc::CQ318conDoc& document) const
+bool CQ318conApp::ProcessShellCommand(document::CQ318conDoc& document) const
 {
     if (info_.fileName.empty())
         return true;
-    return document.OpenDocumentFile(info_.fileName) == doc::Outcome::Done;
+    return document.OpenDocumentFile(info_.fileName) == document::Outcome::Done;
 }
 
 void CQ318conApp::OnAppAbout(ui::Prompter& prompter)
@@ -169,4 +169,4 @@ void CQ318conApp::OnAppAbout(ui::Prompter& prompter)
     prompter.RunModal(about_);
 }
 
-}  // namespace app
+}  // namespace q318::app

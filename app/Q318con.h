@@ -7,11 +7,11 @@
 #include "sim/Device.h"
 #include "ui/Dialog.h"
 
-namespace doc {
+namespace q318::document {
 class CQ318conDoc;
 }
 
-namespace app {
+namespace q318::app {
 
 inline constexpr const char* kVersionText = "Version V3.2";
 inline constexpr const char* kMakerLine = "The Q318con developers";
@@ -65,7 +65,7 @@ public:
 
     // The command line's document: nothing to do for a new one, else the named file is
     // loaded. False when that failed; the document has shown why and the program ends.
-    bool ProcessShellCommand(doc::CQ318conDoc& document) const;
+    bool ProcessShellCommand(document::CQ318conDoc& document) const;
 
     void OnAppAbout(ui::Prompter& prompter);
 
@@ -74,4 +74,4 @@ private:
     CAboutDlg about_;
 };
 
-}  // namespace app
+}  // namespace q318::app

@@ -2,7 +2,7 @@
 
 // Command and resource ids of the application shell. The numbers are those the menus,
 // accelerators and toolbar have always carried; keep them.
-namespace app {
+namespace q318::app {
 
 // Resources.
 inline constexpr int IDR_MAINFRAME = 128;  // menu, accelerators, toolbar, frame title
@@ -47,4 +47,4 @@ inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 inline constexpr const char* kFrameTitle = "Configuration Software for Vantor Q318-II and Tap Position transducer";
 inline constexpr const char* kIdleMessage = "Ready";
 
-}  // namespace app
+}  // namespace q318::app

@@ -18,6 +18,8 @@
 #include "document/ConfigFile.h"
 #include "link/ConfigRecord.h"
 
+using namespace q318;
+
 #ifndef Q318CON_PATH
 #define Q318CON_PATH "q318con"
 #endif
@@ -83,12 +85,12 @@ int main(int argc, char** argv)
     const std::string home = pattern;
     const std::string file = home + "/plant.velt";
     const std::string out = home + "/plant.pdf";
-    comm::ConfigRecord record;
-    comm::ApplyDocumentDefaults(record);
+    link::ConfigRecord record;
+    link::ApplyDocumentDefaults(record);
     record.InputConfig = 0x02;
     record.SensorConfig = 17 | (3 << 5);
     record.TripPointType = 9;
-    if (!doc::WriteFileAtomically(file, doc::StoreConfiguration(record)).empty()) {
+    if (!document::WriteFileAtomically(file, document::StoreConfiguration(record)).empty()) {
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
         return 1;
     }

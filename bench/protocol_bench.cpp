@@ -32,6 +32,8 @@
 #include "ui/Clock.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -48,17 +50,17 @@ struct Command {
 };
 
 // Write: the probe's upload, then the 'D' frame.
-const Command kWrite{"write", {{comm::kUploadDelayMs, comm::kUploadReplySize},
-                               {comm::kDownloadDelayMs, comm::kDownloadReplySize}}};
-const Command kRead{"read", {{comm::kUploadDelayMs, comm::kUploadReplySize}}};
-const Command kVersion{"version", {{comm::kVersionDelayMs, comm::kVersionReplySize}}};
+const Command kWrite{"write", {{link::kUploadDelayMs, link::kUploadReplySize},
+                               {link::kDownloadDelayMs, link::kDownloadReplySize}}};
+const Command kRead{"read", {{link::kUploadDelayMs, link::kUploadReplySize}}};
+const Command kVersion{"version", {{link::kVersionDelayMs, link::kVersionReplySize}}};
 
 // The settle time, then per exchange the command's delay or, when the simulator paces its
 // reply at 2400 baud, the reply's wire time if that is longer: the reply travels while the
 // host sleeps (a pseudo-terminal delivers the host's request at once).
 double FloorMs(const Command& c, bool paced)
 {
-    double ms = comm::kSettleMs;
+    double ms = link::kSettleMs;
     for (const Exchange& e : c.exchanges)
         ms += std::max<double>(e.delayMs, paced ? e.replyBytes * 10 * 1000.0 / 2400 : 0.0);
     return ms;
@@ -190,10 +192,10 @@ Sample InProcess(const Command& c, bool paced, int runs, const std::string& file
     }
     for (int i = 0; i < runs; ++i) {
         ui::ScriptedPrompter prompter;
-        doc::CQ318conDoc document(prompter, ui::RealClock::Instance());
+        document::CQ318conDoc document(prompter, ui::RealClock::Instance());
         document.PortOverride = simulator.DevicePath();
         document.OpenDocumentFile(file);
-        doc::Outcome outcome;
+        document::Outcome outcome;
         const auto t0 = SteadyClock::now();
         if (std::strcmp(c.name, kWrite.name) == 0)
             outcome = document.OnWriteConfiguration();
@@ -202,7 +204,7 @@ Sample InProcess(const Command& c, bool paced, int runs, const std::string& file
         else
             outcome = document.OnReadFirmwareVersion();
         s.wallMs.push_back(Since(t0));
-        s.allOk = s.allOk && outcome == doc::Outcome::Done;
+        s.allOk = s.allOk && outcome == document::Outcome::Done;
     }
     return s;
 }

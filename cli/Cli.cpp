@@ -19,7 +19,7 @@
 #include "link/Protocol.h"
 #include "ui/Clock.h"
 
-namespace cli {
+namespace q318::cli {
 
 const char* UsageText()
 {
@@ -186,17 +186,17 @@ bool ValidPort(const std::string& p)
                          std::toupper(static_cast<unsigned char>(p[2])) == 'M' && p.find('/') == std::string::npos;
     if (!comLike)
         return true;
-    const int n = comm::PortTable::ComNumber(p);
-    return n >= 1 && n <= comm::PortTable::kPorts;
+    const int n = link::PortTable::ComNumber(p);
+    return n >= 1 && n <= link::PortTable::kPorts;
 }
 
-int ExitFor(doc::Outcome o)
+int ExitFor(document::Outcome o)
 {
     switch (o) {
-    case doc::Outcome::Done: return kExitOk;
-    case doc::Outcome::FileFailed: return kExitUsage;
-    case doc::Outcome::DeviceFailed:
-    case doc::Outcome::Cancelled: return kExitDevice;
+    case document::Outcome::Done: return kExitOk;
+    case document::Outcome::FileFailed: return kExitUsage;
+    case document::Outcome::DeviceFailed:
+    case document::Outcome::Cancelled: return kExitDevice;
     }
     return kExitDevice;
 }
@@ -227,7 +227,7 @@ public:
         if (name == "new")
             return New();
         if (name == "dump" || name == "frame" || name == "show" || name == "write") {
-            if (const doc::Outcome o = doc_.OpenDocumentFile(p_.positionals[0]); o != doc::Outcome::Done)
+            if (const document::Outcome o = doc_.OpenDocumentFile(p_.positionals[0]); o != document::Outcome::Done)
                 return ExitFor(o);
             if (name == "dump") {
                 const std::string text = p_.flags.count("--json") ? DumpJson(doc_.Comm) : DumpText(doc_.Comm);
@@ -236,22 +236,22 @@ public:
             }
             if (name == "show") {
                 // The view writes back into what it shows; the loaded file stays as it was.
-                comm::ConfigRecord shown = doc_.Comm;
+                link::ConfigRecord shown = doc_.Comm;
                 view::TextBuilder builder;
                 std::fputs(view::FormatTextsForCli(builder.Rebuild(shown)).c_str(), stdout);
                 return kExitOk;
             }
             if (name == "frame") {
-                const comm::ConfigRecord& r = doc_.Comm;
-                const auto frame = comm::BuildDownloadFrame(comm::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+                const link::ConfigRecord& r = doc_.Comm;
+                const auto frame = link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
                 std::printf("%s\n", HexBytes(frame).c_str());
                 return kExitOk;
             }
             return ExitFor(doc_.OnWriteConfiguration());
         }
         if (name == "read") {
-            const doc::Outcome o = doc_.OnReadConfiguration();
-            if (o != doc::Outcome::Done)
+            const document::Outcome o = doc_.OnReadConfiguration();
+            if (o != document::Outcome::Done)
                 return ExitFor(o);
             return ExitFor(doc_.SaveDocumentFile(p_.positionals[0]));
         }
@@ -262,7 +262,7 @@ public:
         if (name == "output")
             return Output();
         if (name == "end-simulation")
-            return Service("Ending simulation", [](comm::CComm& link) { return link.EndSimulation(); });
+            return Service("Ending simulation", [](link::CComm& link) { return link.EndSimulation(); });
         if (name == "adjust")
             return Adjust();
         return UsageError("unknown command '" + name + "'");
@@ -271,15 +271,15 @@ public:
 private:
     int New()
     {
-        int type = comm::kQ318;
+        int type = link::kQ318;
         if (p_.values.count("--device")) {
             const std::string& d = p_.values.at("--device");
             if (d == "q318")
-                type = comm::kQ318;
+                type = link::kQ318;
             else if (d == "hx40b")
-                type = comm::kHx40b;
+                type = link::kHx40b;
             else if (d == "kvt")
-                type = comm::kKvt;
+                type = link::kKvt;
             else
                 return UsageError("unknown device '" + d + "' (q318, hx40b or kvt)");
         }
@@ -290,7 +290,7 @@ private:
     }
 
     // Output 2 is wire channel 1, output 1 channel 2.
-    static std::optional<comm::byte> ChannelFor(const std::string& output)
+    static std::optional<link::byte> ChannelFor(const std::string& output)
     {
         if (output == "2")
             return 1;
@@ -302,7 +302,7 @@ private:
     template <typename F>
     int Service(const std::string& what, F command)
     {
-        comm::CComm link(prompter_, clock_);
+        link::CComm link(prompter_, clock_);
         ProgressLine progress(prompter_, what + " on " + doc_.PortName() + " ...");
         if (!doc_.OpenDevicePort(link))
             return kExitDevice;
@@ -316,8 +316,8 @@ private:
         const std::string& state = p_.positionals[0];
         if (state != "on" && state != "off")
             return UsageError("relay takes on or off, not '" + state + "'");
-        const comm::byte on = state == "on" ? 1 : 0;
-        return Service("Switching the relay " + state, [on](comm::CComm& link) { return link.SetRelay(on); });
+        const link::byte on = state == "on" ? 1 : 0;
+        return Service("Switching the relay " + state, [on](link::CComm& link) { return link.SetRelay(on); });
     }
 
     int Output()
@@ -342,9 +342,9 @@ private:
             return UsageError("the unit is mA or V, not '" + unit + "'");
         }
         const float v = static_cast<float>(*value);
-        const comm::byte ch = *channel;
+        const link::byte ch = *channel;
         return Service("Simulating output " + p_.positionals[0],
-                       [v, current, ch](comm::CComm& link) { return link.SimulateOutput(v, current, ch); });
+                       [v, current, ch](link::CComm& link) { return link.SimulateOutput(v, current, ch); });
     }
 
     int Adjust()
@@ -361,11 +361,11 @@ private:
         if (!zero)
             return UsageError("--zero takes a whole number of counts within -32768..32767, not '" +
                               p_.values.at("--zero") + "'");
-        const comm::byte store = p_.flags.count("--store") ? 1 : 0;
-        const comm::byte ch = *channel;
+        const link::byte store = p_.flags.count("--store") ? 1 : 0;
+        const link::byte ch = *channel;
         int spanBack = 0;
         int zeroBack = 0;
-        const int rc = Service("Adjusting output " + p_.positionals[0], [&](comm::CComm& link) {
+        const int rc = Service("Adjusting output " + p_.positionals[0], [&](link::CComm& link) {
             link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
             spanBack = link.SpanReadback;
             zeroBack = link.ZeroReadback;
@@ -379,7 +379,7 @@ private:
     const Parsed& p_;
     CliPrompter& prompter_;
     ui::RealClock clock_;
-    doc::CQ318conDoc doc_;
+    document::CQ318conDoc doc_;
 };
 
 }  // namespace
@@ -399,10 +399,10 @@ int Run(const std::vector<std::string>& args)
     Parsed parsed;
     if (const std::string error = Parse(args, parsed); !error.empty())
         return UsageError(error, true);
-    comm::PortTable::Global().LoadFromEnvironment();
+    link::PortTable::Global().LoadFromEnvironment();
     CliPrompter prompter(stderr, ::isatty(STDERR_FILENO) == 1);
     Runner runner(parsed, prompter);
     return runner.Run();
 }
 
-}  // namespace cli
+}  // namespace q318::cli

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace q318::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitDevice = 1;  // the port, the link or the device failed or refused
@@ -14,4 +14,4 @@ int Run(const std::vector<std::string>& args);
 
 const char* UsageText();
 
-}  // namespace cli
+}  // namespace q318::cli

@@ -1,6 +1,6 @@
 #include "cli/CliPrompter.h"
 
-namespace cli {
+namespace q318::cli {
 
 CliPrompter::CliPrompter(std::FILE* out, bool showProgress) : out_(out), showProgress_(showProgress) {}
 
@@ -70,4 +70,4 @@ void CliPrompter::ClearProgress()
     progressShown_ = false;
 }
 
-}  // namespace cli
+}  // namespace q318::cli

@@ -4,7 +4,7 @@
 
 #include "ui/Prompter.h"
 
-namespace cli {
+namespace q318::cli {
 
 // The person at a terminal: every message box becomes one or two lines on stderr, prefixed
 // "error: " (stop or exclamation icon) or "note: " (any other box). File dialogs and modal
@@ -32,4 +32,4 @@ private:
     bool progressShown_ = false;
 };
 
-}  // namespace cli
+}  // namespace q318::cli

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace cli {
+namespace q318::cli {
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Field {
     double value;
 };
 
-std::vector<Field> Scalars(const comm::ConfigRecord& r)
+std::vector<Field> Scalars(const link::ConfigRecord& r)
 {
     return {
         {"ReadBackVariable", false, double(r.ReadBackVariable)},
@@ -68,7 +68,7 @@ std::string Number(const Field& f, bool json)
 
 }  // namespace
 
-std::string DumpText(const comm::ConfigRecord& r)
+std::string DumpText(const link::ConfigRecord& r)
 {
     std::string out;
     for (const Field& f : Scalars(r))
@@ -80,7 +80,7 @@ std::string DumpText(const comm::ConfigRecord& r)
     return out;
 }
 
-std::string DumpJson(const comm::ConfigRecord& r)
+std::string DumpJson(const link::ConfigRecord& r)
 {
     std::string out = "{\n";
     for (const Field& f : Scalars(r))
@@ -92,7 +92,7 @@ std::string DumpJson(const comm::ConfigRecord& r)
     return out;
 }
 
-std::string HexBytes(std::span<const comm::byte> bytes)
+std::string HexBytes(std::span<const link::byte> bytes)
 {
     std::string out;
     char buf[4];
@@ -105,4 +105,4 @@ std::string HexBytes(std::span<const comm::byte> bytes)
     return out;
 }
 
-}  // namespace cli
+}  // namespace q318::cli

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-namespace doc {
+namespace q318::document {
 
-using comm::byte;
+using link::byte;
 
 namespace {
 
@@ -66,7 +66,7 @@ private:
 
 }  // namespace
 
-std::vector<byte> StoreConfiguration(const comm::ConfigRecord& r)
+std::vector<byte> StoreConfiguration(const link::ConfigRecord& r)
 {
     Writer w;
     w.Int(kFormatMark);
@@ -102,7 +102,7 @@ std::vector<byte> StoreConfiguration(const comm::ConfigRecord& r)
     return w.Take();
 }
 
-LoadResult ParseConfiguration(std::span<const byte> bytes, comm::ConfigRecord& into)
+LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& into)
 {
     if (bytes.size() < 4)
         return {LoadStatus::TooShort, "The file is too short to be a configuration file."};
@@ -116,7 +116,7 @@ LoadResult ParseConfiguration(std::span<const byte> bytes, comm::ConfigRecord& i
         return {LoadStatus::TooLong, "The file is longer than a configuration file (" + std::to_string(bytes.size()) +
                                          " bytes instead of " + std::to_string(kFileSize) + "); nothing was loaded."};
 
-    comm::ConfigRecord r = into;
+    link::ConfigRecord r = into;
     r.InputLow = in.Float();
     r.InputHigh = in.Float();
     r.Out2Min = in.Float();
@@ -208,4 +208,4 @@ LoadResult ReadWholeFile(const std::string& path, std::vector<byte>& out, std::s
     return {};
 }
 
-}  // namespace doc
+}  // namespace q318::document

@@ -7,7 +7,7 @@
 #include "link/ConfigRecord.h"
 
 // The *.velt configuration file: 199 bytes of little-endian values, no header or trailer.
-namespace doc {
+namespace q318::document {
 
 inline constexpr std::size_t kFileSize = 199;
 inline constexpr int kFormatMark = 55;
@@ -30,17 +30,17 @@ struct LoadResult {
 };
 
 // The bytes of a file for `record`; the device bits of Out2Flags are written as they stand.
-std::vector<comm::byte> StoreConfiguration(const comm::ConfigRecord& record);
+std::vector<link::byte> StoreConfiguration(const link::ConfigRecord& record);
 
 // Reads the members the file holds into `into` only when the whole file is sound; `into`
 // is left untouched otherwise. Members the file does not hold are not rebuilt here.
-LoadResult ParseConfiguration(std::span<const comm::byte> bytes, comm::ConfigRecord& into);
+LoadResult ParseConfiguration(std::span<const link::byte> bytes, link::ConfigRecord& into);
 
 // Writes a temporary file beside `path` and renames it over the target, so a failed save
 // keeps the previous file. Returns an empty string on success, else the reason.
-std::string WriteFileAtomically(const std::string& path, std::span<const comm::byte> bytes);
+std::string WriteFileAtomically(const std::string& path, std::span<const link::byte> bytes);
 
 // Reads at most `limit` bytes; the result's status is CannotRead when the file cannot be read.
-LoadResult ReadWholeFile(const std::string& path, std::vector<comm::byte>& out, std::size_t limit);
+LoadResult ReadWholeFile(const std::string& path, std::vector<link::byte>& out, std::size_t limit);
 
-}  // namespace doc
+}  // namespace q318::document

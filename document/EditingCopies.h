@@ -2,7 +2,7 @@
 // The editing copies are held by the dialogs the document owns; they keep their fields
 // between openings and the document keeps them in step with the record at fixed points
 // (file load, read-back, the dialogs' OK).
-#include "app/DeviceSelct.h"
+#include "settings/DeviceSelct.h"
 #include "service/ComSelect.h"
 #include "settings/ConfigPar.h"
 #include "settings/DlgTrip.h"

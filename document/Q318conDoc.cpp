@@ -6,7 +6,7 @@
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
 
-namespace doc {
+namespace q318::document {
 
 namespace {
 constexpr const char* kAskSave = "Do you want to save current configuration ?";
@@ -23,7 +23,7 @@ private:
 };
 }  // namespace
 
-CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, comm::SerialPortFactory factory)
+CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
     : Comm(prompter, clock, std::move(factory)), prompter_(&prompter), clock_(&clock)
 {
     ApplyDefaults();
@@ -31,17 +31,17 @@ CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, comm::SerialP
 
 void CQ318conDoc::ApplyDefaults()
 {
-    comm::ApplyDocumentDefaults(Comm);
+    link::ApplyDocumentDefaults(Comm);
 }
 
 std::string CQ318conDoc::PortName() const
 {
-    return PortOverride.empty() ? comm::PortTable::ComName(ComSelect.GetPort()) : PortOverride;
+    return PortOverride.empty() ? link::PortTable::ComName(ComSelect.GetPort()) : PortOverride;
 }
 
 void CQ318conDoc::RecordToEditingCopies(bool withOutput1)
 {
-    const comm::ConfigRecord& r = Comm;
+    const link::ConfigRecord& r = Comm;
     settings::CConfigPar& p = ConfigPar;
     p.InputLow = r.InputLow;
     p.InputHigh = r.InputHigh;
@@ -83,8 +83,8 @@ Outcome CQ318conDoc::OnNewFile()
     const ui::Answer answer = prompter_->Message(kAskSave, ui::Icon::None, ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::Yes)
         OnSaveFile();  // a cancelled save does not stop New
-    Comm.DeviceType = comm::kQ318;
-    DeviceSelct.DeviceType = comm::kQ318;
+    Comm.DeviceType = link::kQ318;
+    DeviceSelct.DeviceType = link::kQ318;
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
@@ -112,9 +112,9 @@ Outcome CQ318conDoc::OnSaveFile()
 
 Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
 {
-    std::vector<comm::byte> bytes;
+    std::vector<link::byte> bytes;
     LoadResult result = ReadWholeFile(path, bytes, kFileSize);
-    comm::ConfigRecord scratch = Comm;
+    link::ConfigRecord scratch = Comm;
     if (result.status == LoadStatus::Ok)
         result = ParseConfiguration(bytes, scratch);
     if (result.status == LoadStatus::NotVelt) {
@@ -127,14 +127,14 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
         return Outcome::FileFailed;
     }
 
-    scratch.DeviceType = comm::DeviceTypeFromFlags(scratch.Out2Flags);
-    if (const int mv = comm::MeasuredVariableForInputCode(comm::InputCode(scratch)); mv >= 0)
+    scratch.DeviceType = link::DeviceTypeFromFlags(scratch.Out2Flags);
+    if (const int mv = link::MeasuredVariableForInputCode(link::InputCode(scratch)); mv >= 0)
         scratch.MeasuredVariable = mv;
     // A KVT's output 1 signal is carried by bit 7, as a read-back takes it; without this a
     // voltage output 1 would be written with the current full scale.
-    if (scratch.DeviceType == comm::kKvt)
+    if (scratch.DeviceType == link::kKvt)
         scratch.Out1Type = (scratch.Out2Flags & 0x80) ? 20 : 15;
-    static_cast<comm::ConfigRecord&>(Comm) = scratch;
+    static_cast<link::ConfigRecord&>(Comm) = scratch;
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
     if (OnFileUsed)
@@ -144,8 +144,8 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
 
 Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
 {
-    Comm.Out2Flags = comm::WithDeviceBits(Comm.Out2Flags, Comm.DeviceType);
-    const std::vector<comm::byte> bytes = StoreConfiguration(Comm);
+    Comm.Out2Flags = link::WithDeviceBits(Comm.Out2Flags, Comm.DeviceType);
+    const std::vector<link::byte> bytes = StoreConfiguration(Comm);
     const std::string error = WriteFileAtomically(path, bytes);
     if (!error.empty()) {
         prompter_->Show(ui::MessageBox{"Cannot save the configuration file " + path + ".", ui::Icon::Exclamation,
@@ -175,11 +175,11 @@ Outcome CQ318conDoc::OnDevice()
     return Outcome::Done;
 }
 
-bool CQ318conDoc::OpenDevicePort(comm::CComm& link)
+bool CQ318conDoc::OpenDevicePort(link::CComm& link)
 {
     if (link.OpenPortName(PortName()) != 0)
         return false;
-    clock_->Sleep(comm::kSettleMs);
+    clock_->Sleep(link::kSettleMs);
     return true;
 }
 
@@ -190,7 +190,7 @@ Outcome CQ318conDoc::OnWriteConfiguration()
         return Outcome::DeviceFailed;
     const int type = Comm.ProbeDeviceType();
     if (type == Comm.DeviceType) {
-        const bool ok = Comm.DownloadConfiguration(comm::DownloadSnapshot(Comm));
+        const bool ok = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
         Comm.ClosePort();
         prompter_->RefreshViews();
         return ok ? Outcome::Done : Outcome::DeviceFailed;
@@ -206,23 +206,23 @@ Outcome CQ318conDoc::OnReadConfiguration()
     ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    comm::byte image[comm::kImageBufferSize] = {};
+    link::byte image[link::kImageBufferSize] = {};
     if (!Comm.UploadConfiguration(image, sizeof image)) {
         Comm.ClosePort();
         return Outcome::DeviceFailed;
     }
     prompter_->RefreshViews();
     RecordToEditingCopies(true);
-    SetDeviceTypeEverywhere(comm::DeviceTypeFromFlags(Comm.Out2Flags));
+    SetDeviceTypeEverywhere(link::DeviceTypeFromFlags(Comm.Out2Flags));
     // The HX-40B and the KVT hold a fifth of the limits.
-    if (Comm.DeviceType == comm::kHx40b || Comm.DeviceType == comm::kKvt) {
+    if (Comm.DeviceType == link::kHx40b || Comm.DeviceType == link::kKvt) {
         Comm.InputLow *= 5;
         Comm.InputHigh *= 5;
         ConfigPar.InputLow = Comm.InputLow;
         ConfigPar.InputHigh = Comm.InputHigh;
     }
     Comm.Out2Type = (Comm.Out2Flags & 0x20) ? 20 : 15;
-    if (Comm.DeviceType == comm::kKvt)
+    if (Comm.DeviceType == link::kKvt)
         Comm.Out1Type = (Comm.Out2Flags & 0x80) ? 20 : 15;
     Comm.ClosePort();
     return Outcome::Done;
@@ -238,4 +238,4 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
     return ok ? Outcome::Done : Outcome::DeviceFailed;
 }
 
-}  // namespace doc
+}  // namespace q318::document

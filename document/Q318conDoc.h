@@ -6,12 +6,12 @@
 #include "document/EditingCopies.h"
 #include "link/Comm.h"
 
-namespace ui {
+namespace q318::ui {
 class Clock;
 class Prompter;
-}  // namespace ui
+}  // namespace q318::ui
 
-namespace doc {
+namespace q318::document {
 
 // How a command ended, for callers that need more than the boxes already shown.
 enum class Outcome {
@@ -26,15 +26,15 @@ enum class Outcome {
 class CQ318conDoc {
 public:
     CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock,
-                comm::SerialPortFactory factory = comm::MakeSystemSerialPort);
+                link::SerialPortFactory factory = link::MakeSystemSerialPort);
 
-    comm::CComm Comm;  // the record and the link
+    link::CComm Comm;  // the record and the link
 
     // The dialogs, which keep the editing copies between openings.
     settings::CConfigPar ConfigPar;
     settings::CDlgTrip DlgTrip;
     settings::CNotripoint NoTripPoint;
-    app::CDeviceSelct DeviceSelct;
+    settings::CDeviceSelct DeviceSelct;
     service::CComSelect ComSelect;  // its port is the one every device command opens
 
     // A port given by name (a COM name or a device path) instead of the dialog's choice.
@@ -69,7 +69,7 @@ public:
 
     // Opens the document's port and waits the settle time; false when it failed (the box
     // has been shown). Service commands share it.
-    bool OpenDevicePort(comm::CComm& link);
+    bool OpenDevicePort(link::CComm& link);
 
 private:
     void ApplyDefaults();
@@ -80,4 +80,4 @@ private:
     ui::Clock* clock_;
 };
 
-}  // namespace doc
+}  // namespace q318::document

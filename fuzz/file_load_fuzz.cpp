@@ -5,17 +5,19 @@
 
 #include "document/ConfigFile.h"
 
+using namespace q318;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    comm::ConfigRecord record;
-    comm::ApplyDocumentDefaults(record);
-    const comm::ConfigRecord before = record;
-    const auto result = doc::ParseConfiguration(std::span(data, size), record);
-    if (result.status != doc::LoadStatus::Ok && !(record == before))
+    link::ConfigRecord record;
+    link::ApplyDocumentDefaults(record);
+    const link::ConfigRecord before = record;
+    const auto result = document::ParseConfiguration(std::span(data, size), record);
+    if (result.status != document::LoadStatus::Ok && !(record == before))
         std::abort();
-    if (result.status == doc::LoadStatus::Ok) {
+    if (result.status == document::LoadStatus::Ok) {
         // What loaded stores back to the same bytes.
-        const auto again = doc::StoreConfiguration(record);
+        const auto again = document::StoreConfiguration(record);
         if (again.size() != size)
             std::abort();
         for (std::size_t i = 0; i < size; ++i)

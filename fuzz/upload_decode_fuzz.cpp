@@ -6,23 +6,25 @@
 
 #include "link/Protocol.h"
 
+using namespace q318;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::array<comm::byte, comm::kUploadReplySize> reply{};
+    std::array<link::byte, link::kUploadReplySize> reply{};
     std::memcpy(reply.data(), data, std::min(size, reply.size()));
-    comm::ConfigRecord record;
-    comm::ApplyDocumentDefaults(record);
-    if (const auto image = comm::CheckUploadReply(reply)) {
-        comm::DecodeConfiguration(*image, record);
-        comm::BuildDownloadFrame(comm::DownloadSnapshot(record), record.DeviceType, record.CharacteristicTable);
+    link::ConfigRecord record;
+    link::ApplyDocumentDefaults(record);
+    if (const auto image = link::CheckUploadReply(reply)) {
+        link::DecodeConfiguration(*image, record);
+        link::BuildDownloadFrame(link::DownloadSnapshot(record), record.DeviceType, record.CharacteristicTable);
     }
     // The decoder alone, on an arbitrary image.
-    if (size >= comm::kImageMinSize) {
-        comm::ConfigRecord r;
-        comm::DecodeConfiguration(std::span(data, size), r);
+    if (size >= link::kImageMinSize) {
+        link::ConfigRecord r;
+        link::DecodeConfiguration(std::span(data, size), r);
         r.MeasuredVariable = data[0] % 6;
         r.DeviceType = data[1] % 3;
-        comm::BuildDownloadFrame(comm::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+        link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
 
-namespace comm {
+namespace q318::link {
 
 namespace {
 bool NoReply(byte b)
@@ -186,7 +186,7 @@ bool CComm::UploadConfiguration(byte* image, std::size_t capacity)
         return false;
     }
     std::copy(checked->begin(), checked->end(), image);
-    comm::DecodeConfiguration(*checked, *this);
+    link::DecodeConfiguration(*checked, *this);
     lastOk_ = true;
     return true;
 }
@@ -268,4 +268,4 @@ int CComm::AdjustSpanZero(int span, int zero, byte store, byte channel)
     return 0;
 }
 
-}  // namespace comm
+}  // namespace q318::link

@@ -10,12 +10,12 @@
 #include "link/Protocol.h"
 #include "link/SerialPort.h"
 
-namespace ui {
+namespace q318::ui {
 class Clock;
 class Prompter;
-}  // namespace ui
+}  // namespace q318::ui
 
-namespace comm {
+namespace q318::link {
 
 class PortTable;
 
@@ -45,7 +45,7 @@ public:
     // The device path of the last OpenPort.
     std::string DevicePath() const;
 
-    static byte Crc8(int crc, int b) { return comm::Crc8(crc, b); }
+    static byte Crc8(int crc, int b) { return link::Crc8(crc, b); }
 
     // Each returns whether the device acknowledged; every outcome has shown its message.
     bool ReadFirmwareVersion();
@@ -83,4 +83,4 @@ private:
     bool lastOk_ = false;
 };
 
-}  // namespace comm
+}  // namespace q318::link

@@ -1,6 +1,6 @@
 #include "link/ConfigRecord.h"
 
-namespace comm {
+namespace q318::link {
 
 void ApplyDocumentDefaults(ConfigRecord& r)
 {
@@ -62,4 +62,4 @@ int MeasuredVariableForInputCode(int inputCode)
     }
 }
 
-}  // namespace comm
+}  // namespace q318::link

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-namespace comm {
+namespace q318::link {
 
 using byte = std::uint8_t;
 
@@ -69,4 +69,4 @@ int DeviceTypeFromFlags(byte out2Flags);
 // Measured-variable index for an input code; -1 for the codes that have none (4, 6, 7).
 int MeasuredVariableForInputCode(int inputCode);
 
-}  // namespace comm
+}  // namespace q318::link

@@ -1,7 +1,7 @@
 #pragma once
 
 // The texts the link shows, exactly as the device family's users know them.
-namespace comm::msg {
+namespace q318::link::msg {
 
 inline constexpr const char* kOpenFailed = "Error";
 inline constexpr const char* kSetupFailed = "Serial Interface not available !! \n Can not open COMPORT !!";
@@ -36,4 +36,4 @@ inline constexpr const char* kEndSimulationNoReply =
 inline constexpr const char* kStillSimulating =
     "You may need to reset Transducer \n as instruemnt is still in simulation mode.";
 
-}  // namespace comm::msg
+}  // namespace q318::link::msg

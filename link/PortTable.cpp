@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace comm {
+namespace q318::link {
 
 PortTable& PortTable::Global()
 {
@@ -89,4 +89,4 @@ void PortTable::LoadFromEnvironment()
     }
 }
 
-}  // namespace comm
+}  // namespace q318::link

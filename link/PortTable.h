@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace comm {
+namespace q318::link {
 
 // The system speaks of COM1..COM4; on Linux each stands for a device path. By default COMn is
 // /dev/ttyS(n-1); the settings, the environment (Q318_COM1..Q318_COM4) or the command line
@@ -34,4 +34,4 @@ private:
     std::array<std::optional<std::string>, kPorts> paths_{};
 };
 
-}  // namespace comm
+}  // namespace q318::link

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace comm {
+namespace q318::link {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -212,4 +212,4 @@ std::unique_ptr<SerialPort> MakeSystemSerialPort()
     return std::make_unique<PosixSerialPort>();
 }
 
-}  // namespace comm
+}  // namespace q318::link

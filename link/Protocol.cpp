@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-namespace comm {
+namespace q318::link {
 
 namespace {
 constexpr std::array<byte, 5> kSignature{0x08, 0x10, 0x2D, 0x10, 0x2E};
@@ -394,4 +394,4 @@ ServiceFrame AdjustSpanZeroFrame(int span, int zero, byte store, byte channel)
                                   static_cast<byte>(zero & 0xFF), static_cast<byte>((zero >> 8) & 0xFF), store});
 }
 
-}  // namespace comm
+}  // namespace q318::link

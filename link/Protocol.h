@@ -8,7 +8,7 @@
 #include "link/ConfigRecord.h"
 
 // Frames, scalings and the configuration image as pure functions over byte buffers.
-namespace comm {
+namespace q318::link {
 
 inline constexpr std::size_t kVersionRequestSize = 8;
 inline constexpr std::size_t kVersionReplySize = 6;
@@ -81,4 +81,4 @@ ServiceFrame EndSimulationFrame();
 ServiceFrame SetRelayFrame(byte on);
 ServiceFrame AdjustSpanZeroFrame(int span, int zero, byte store, byte channel);
 
-}  // namespace comm
+}  // namespace q318::link

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace comm {
+namespace q318::link {
 
 enum class OpenStatus { Ok, CannotOpen, CannotSetUp };
 
@@ -41,4 +41,4 @@ std::string OpenFailureReason(const std::string& device, int err);
 // The platform's backend (termios on POSIX systems).
 std::unique_ptr<SerialPort> MakeSystemSerialPort();
 
-}  // namespace comm
+}  // namespace q318::link

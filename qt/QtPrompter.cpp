@@ -8,7 +8,7 @@
 
 #include "qt/TemplateView.h"
 
-namespace qthost {
+namespace q318::qt {
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension)
 {
@@ -165,4 +165,4 @@ void QtPrompter::Progress(const std::string& text)
     QMetaObject::invokeMethod(this, [this, text] { Progress(text); }, Qt::QueuedConnection);
 }
 
-}  // namespace qthost
+}  // namespace q318::qt

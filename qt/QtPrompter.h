@@ -10,7 +10,7 @@
 
 #include "ui/Prompter.h"
 
-namespace qthost {
+namespace q318::qt {
 
 // "name" -> "name.velt"; a name that already has an extension, or an empty extension, is
 // left alone.
@@ -53,4 +53,4 @@ private:
     std::function<void(const std::string&)> progress_;
 };
 
-}  // namespace qthost
+}  // namespace q318::qt

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace qthost {
+namespace q318::qt {
 
 using ui::Change;
 using ui::ControlKind;
@@ -453,4 +453,4 @@ TemplateForm::~TemplateForm()
     delete view_;
 }
 
-}  // namespace qthost
+}  // namespace q318::qt

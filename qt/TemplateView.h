@@ -14,7 +14,7 @@
 
 class QTimer;
 
-namespace qthost {
+namespace q318::qt {
 
 // The font a template asks for, as the platform resolves it.
 QFont TemplateFont(const ui::DialogTemplate& dialog);
@@ -107,4 +107,4 @@ private:
     TemplateView* view_;
 };
 
-}  // namespace qthost
+}  // namespace q318::qt

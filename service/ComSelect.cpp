@@ -5,11 +5,11 @@
 
 #include "link/PortTable.h"
 
-namespace service {
+namespace q318::service {
 
 namespace {
 
-constexpr int kPorts = comm::PortTable::kPorts;
+constexpr int kPorts = link::PortTable::kPorts;
 
 bool SameDevice(const std::string& a, const std::string& b)
 {
@@ -33,7 +33,7 @@ ui::DialogTemplate CComSelect::MakeTemplate()
     t.flags = kNoCloseBox;
     for (int i = 0; i < kPorts; ++i) {
         const int y = 12 + 16 * i;
-        t.controls.push_back({kIdCom1 + i, ControlKind::RadioButton, comm::PortTable::ComName(i + 1), 14, y, 40, 10});
+        t.controls.push_back({kIdCom1 + i, ControlKind::RadioButton, link::PortTable::ComName(i + 1), 14, y, 40, 10});
         t.controls.push_back({kIdComPath1 + i, ControlKind::Edit, "", 60, y - 1, 164, 12, kReadOnly});
     }
     t.controls.push_back({kIdStatic, ControlKind::Static, "Device for the selected port", 14, 80, 150, 8});
@@ -82,17 +82,17 @@ void CComSelect::ShowSelectedPort()
 
 void CComSelect::ShowPaths()
 {
-    const comm::PortTable& table = comm::PortTable::Global();
+    const link::PortTable& table = link::PortTable::Global();
     for (int port = 1; port <= kPorts; ++port)
         SetDlgItemText(kIdComPath1 + port - 1, table.PathFor(port));
 }
 
 void CComSelect::FillDeviceList()
 {
-    const comm::PortTable& table = comm::PortTable::Global();
+    const link::PortTable& table = link::PortTable::Global();
     ResetContent(kIdPortDevice);
     choices_.clear();
-    AddString(kIdPortDevice, "Default (" + comm::PortTable::DefaultPath(SelectedPort) + ")");
+    AddString(kIdPortDevice, "Default (" + link::PortTable::DefaultPath(SelectedPort) + ")");
     choices_.push_back({});
     for (const auto& p : present_) {
         AddString(kIdPortDevice, p.text);
@@ -120,11 +120,11 @@ void CComSelect::MapSelectedPort(int index)
 {
     if (index < 0 || index >= static_cast<int>(choices_.size()))
         return;
-    comm::PortTable& table = comm::PortTable::Global();
+    link::PortTable& table = link::PortTable::Global();
     table.Set(SelectedPort, choices_[index]);
     ShowPaths();
     if (OnMappingChanged)
         OnMappingChanged(SelectedPort, table.IsMapped(SelectedPort) ? table.PathFor(SelectedPort) : std::string{});
 }
 
-}  // namespace service
+}  // namespace q318::service

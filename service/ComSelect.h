@@ -6,7 +6,7 @@
 #include "service/SerialPortScan.h"
 #include "ui/Dialog.h"
 
-namespace service {
+namespace q318::service {
 
 inline constexpr int kComSelectTemplate = 148;
 inline constexpr int kIdCom1 = 1041;  // COM2..COM4 follow
@@ -50,4 +50,4 @@ private:
     std::vector<std::string> choices_;
 };
 
-}  // namespace service
+}  // namespace q318::service

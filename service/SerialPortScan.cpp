@@ -6,7 +6,7 @@
 #include <set>
 #include <system_error>
 
-namespace service {
+namespace q318::service {
 
 namespace fs = std::filesystem;
 
@@ -91,4 +91,4 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir)
     return ports;
 }
 
-}  // namespace service
+}  // namespace q318::service

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-namespace service {
+namespace q318::service {
 
 struct SerialPortEntry {
     std::string path;  // what to open; a stable by-id name for USB adapters
@@ -15,4 +15,4 @@ struct SerialPortEntry {
 // Never throws; an unreadable directory simply contributes nothing.
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev");
 
-}  // namespace service
+}  // namespace q318::service

@@ -1,6 +1,6 @@
 #include "settings/Catalogue.h"
 
-namespace settings {
+namespace q318::settings {
 
 namespace {
 
@@ -255,4 +255,4 @@ const OutputSignalEntry* FindOutputSignal(int checkBox)
     return nullptr;
 }
 
-}  // namespace settings
+}  // namespace q318::settings

@@ -9,7 +9,7 @@
 // the report all read the same rows. Lookups take list positions or device codes and answer
 // nullptr / -1 / nullopt for anything the tables do not hold, so callers can keep the previous
 // choice instead of guessing.
-namespace settings {
+namespace q318::settings {
 
 inline constexpr int kNone = -1;
 
@@ -233,4 +233,4 @@ std::optional<OptionActivation> OptionsFor(int measuredVariable, int deviceType,
 
 const OutputSignalEntry* FindOutputSignal(int checkBox);
 
-}  // namespace settings
+}  // namespace q318::settings

@@ -1,6 +1,6 @@
 #include "settings/ConfigPar.h"
 
-namespace settings {
+namespace q318::settings {
 
 using namespace configpar;
 
@@ -113,7 +113,7 @@ CConfigPar::CConfigPar() : ui::Dialog(MakeTemplate())
 {
     // Same table as a fresh document's, so taking the working fields over before any load
     // does not wipe the record's table.
-    for (int i = 0; i < comm::kTableSize; ++i)
+    for (int i = 0; i < link::kTableSize; ++i)
         CharacteristicTable[i] = 500 * i - 1000;
 
     BindFloat(kLowerLimit, &InputLow);
@@ -140,4 +140,4 @@ CConfigPar::CConfigPar() : ui::Dialog(MakeTemplate())
     BindText(kFourthLabel, &FourthValueLabel);
 }
 
-}  // namespace settings
+}  // namespace q318::settings

@@ -5,7 +5,7 @@
 #include "link/ConfigRecord.h"
 #include "ui/Dialog.h"
 
-namespace settings {
+namespace q318::settings {
 
 inline constexpr int kConfigParTemplate = 130;
 
@@ -43,11 +43,11 @@ struct ConfigParOpeningCopies {
     float Out2StartupValue = 0.0f;
     float LeadResistance = 0.0f;
     int Out2OpenCircuitValue = 0;  // truncated toward zero
-    comm::byte AlarmConfig = 0;
-    comm::byte Out2Flags = 0x20;
-    comm::byte TripPointType = 0;
-    comm::byte SensorConfig = 0;
-    comm::byte InputConfig = 0x40;
+    link::byte AlarmConfig = 0;
+    link::byte Out2Flags = 0x20;
+    link::byte TripPointType = 0;
+    link::byte SensorConfig = 0;
+    link::byte InputConfig = 0x40;
 };
 
 // The parameter settings. The object lives with the document and keeps its working fields
@@ -60,12 +60,12 @@ public:
     static ui::DialogTemplate MakeTemplate();
 
     // Working bytes, with the record's bit layouts.
-    comm::byte InputConfig = 0x40;
-    comm::byte SensorConfig = 0;
-    comm::byte AlarmConfig = 0;
-    comm::byte Out2Flags = 0xA0;  // both outputs current
-    comm::byte Out2Type = 20;
-    comm::byte Out1Type = 20;
+    link::byte InputConfig = 0x40;
+    link::byte SensorConfig = 0;
+    link::byte AlarmConfig = 0;
+    link::byte Out2Flags = 0xA0;  // both outputs current
+    link::byte Out2Type = 20;
+    link::byte Out1Type = 20;
     int MeasuredVariable = 0;
     int SensorMaxTemp = 0;
 
@@ -94,7 +94,7 @@ public:
     std::string FourthValueLabel;
     std::string LimitUnit;        // shown in 1050
     std::string FourthValueUnit;  // shown in 1010
-    std::array<int, comm::kTableSize> CharacteristicTable{};
+    std::array<int, link::kTableSize> CharacteristicTable{};
 
     // Choice state.
     int ConnectionIndex = 0;
@@ -124,7 +124,7 @@ public:
     ConfigParOpeningCopies Opening;
 
     // Inputs set by the document before each opening.
-    int DeviceType = comm::kQ318;
+    int DeviceType = link::kQ318;
     int TripPointInUse = 0;
     int DeviceChanged = 0;  // the last device choice was HX-40B or KVT
 
@@ -132,4 +132,4 @@ public:
     int RelayForOpenCircuit = 0;
 };
 
-}  // namespace settings
+}  // namespace q318::settings

@@ -1,6 +1,6 @@
 #include "settings/DlgTrip.h"
 
-namespace settings {
+namespace q318::settings {
 
 using namespace trip;
 
@@ -92,4 +92,4 @@ ui::DialogTemplate CNotripoint::MakeTemplate()
 
 CNotripoint::CNotripoint() : ui::Dialog(MakeTemplate()) {}
 
-}  // namespace settings
+}  // namespace q318::settings

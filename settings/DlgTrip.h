@@ -4,7 +4,7 @@
 #include "link/ConfigRecord.h"
 #include "ui/Dialog.h"
 
-namespace settings {
+namespace q318::settings {
 
 inline constexpr int kDlgTripTemplate = 131;
 inline constexpr int kNotripointTemplate = 165;
@@ -45,9 +45,9 @@ public:
     std::string TripPointUnit = " ";
     std::string HysteresisUnit = " ";
 
-    comm::byte WorkingCode = 0;   // follows the boxes
+    link::byte WorkingCode = 0;   // follows the boxes
     int TripPointInUse = 0;       // an alarm type is chosen
-    comm::byte ReturnedCode = 0;  // what the document takes after OK
+    link::byte ReturnedCode = 0;  // what the document takes after OK
 
     TripBoxFlags Working;
     TripBoxFlags Committed;  // the boxes as the last OK left them
@@ -57,11 +57,11 @@ public:
         float Hysteresis = 0.5f;
         float EnergizingDelay = 1.0f;
         float DeenergizingDelay = 1.0f;
-        comm::byte Code = 0;
+        link::byte Code = 0;
     } Saved;
 
     // Inputs set by the document before each opening.
-    comm::byte RecordTripPointType = 0;
+    link::byte RecordTripPointType = 0;
     float RecordTripPoint = 50.0f;
     float RecordHysteresis = 0.5f;
     float RecordEnergizingDelay = 1.0f;
@@ -78,4 +78,4 @@ public:
     static ui::DialogTemplate MakeTemplate();
 };
 
-}  // namespace settings
+}  // namespace q318::settings

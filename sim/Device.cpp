@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 
-namespace sim {
+namespace q318::sim {
 
 namespace {
 
-using comm::ConfigRecord;
-using comm::DownloadFrame;
+using link::ConfigRecord;
+using link::DownloadFrame;
 
 constexpr std::size_t kUnknown = SIZE_MAX;
 
@@ -29,15 +29,15 @@ bool IsServiceLetter(byte b)
 
 bool CrcAt(const std::vector<byte>& f, std::size_t n)
 {
-    return n < f.size() && comm::Crc8Of(std::span(f).first(n)) == f[n];
+    return n < f.size() && link::Crc8Of(std::span(f).first(n)) == f[n];
 }
 
 std::size_t ReplyLength(byte letter)
 {
     switch (letter) {
-    case 'D': return comm::kDownloadReplySize;
-    case 'R': return comm::kVersionReplySize;  // the upload's length is decided by its byte 1
-    default: return comm::kServiceReplySize;
+    case 'D': return link::kDownloadReplySize;
+    case 'R': return link::kVersionReplySize;  // the upload's length is decided by its byte 1
+    default: return link::kServiceReplySize;
     }
 }
 
@@ -66,17 +66,17 @@ const char* FaultNames()
 
 Device::Device(DeviceOptions options) : options_(options)
 {
-    options_.imageSize = std::clamp<std::size_t>(options_.imageSize, comm::kImageMinSize, comm::kUploadReplySize - 4);
+    options_.imageSize = std::clamp<std::size_t>(options_.imageSize, link::kImageMinSize, link::kUploadReplySize - 4);
     const ConfigRecord r = FactoryRecord(options_.model);
-    frame_ = comm::BuildDownloadFrame(comm::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+    frame_ = link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
 }
 
 ConfigRecord Device::FactoryRecord(Model model)
 {
     ConfigRecord r;
-    comm::ApplyDocumentDefaults(r);
+    link::ApplyDocumentDefaults(r);
     if (model == Model::Kvt) {
-        r.DeviceType = comm::kKvt;
+        r.DeviceType = link::kKvt;
         // Both outputs current, 4..20 mA; taps 1..25.
         r.Out2Flags = 0xA0;
         r.Out2Min = 4.0f;
@@ -91,7 +91,7 @@ ConfigRecord Device::FactoryRecord(Model model)
 
 std::vector<byte> Device::ImageFromFrame(const DownloadFrame& f, Model model, std::size_t size)
 {
-    std::vector<byte> im(std::max(size, comm::kImageMinSize), 0);
+    std::vector<byte> im(std::max(size, link::kImageMinSize), 0);
     auto copy2 = [&](std::size_t to, std::size_t from) {
         im[to] = f[from];
         im[to + 1] = f[from + 1];
@@ -103,7 +103,7 @@ std::vector<byte> Device::ImageFromFrame(const DownloadFrame& f, Model model, st
     copy2(8, 17);
     // Frame bytes 19-20 hold hf + 256 * lf as one 16-bit value, so a negative upper
     // hundredth borrows from the lower one; the device takes the pair apart again.
-    const int pair = comm::GetInt16(&f[19]);
+    const int pair = link::GetInt16(&f[19]);
     const auto hf = static_cast<std::int8_t>(pair & 0xFF);
     im[10] = static_cast<byte>(hf);
     im[11] = static_cast<byte>(((pair - hf) >> 8) & 0xFF);
@@ -159,17 +159,17 @@ std::size_t Device::ExpectedLength() const
         return 0;
     const byte lead = pending_[0];
     if (lead == 'D')
-        return comm::kDownloadFrameSize;
+        return link::kDownloadFrameSize;
     if (IsServiceLetter(lead))
-        return comm::kServiceFrameSize;
+        return link::kServiceFrameSize;
     if (lead != 'R')
         return kUnknown;
     if (pending_.size() < 2)
         return 0;
     if (pending_[1] == 7)
-        return comm::kVersionRequestSize;
+        return link::kVersionRequestSize;
     if (pending_[1] == 4)
-        return comm::kUploadRequestSize;
+        return link::kUploadRequestSize;
     return kUnknown;
 }
 
@@ -210,7 +210,7 @@ Exchange Device::Handle(std::vector<byte> request)
     Exchange ex;
     const byte lead = request[0];
     const bool upload = lead == 'R' && request[1] == 4;
-    const std::size_t length = upload ? comm::kUploadReplySize : ReplyLength(lead);
+    const std::size_t length = upload ? link::kUploadReplySize : ReplyLength(lead);
     const Fault fault = options_.fault;
 
     switch (fault) {
@@ -260,23 +260,23 @@ Exchange Device::Handle(std::vector<byte> request)
 
 std::vector<byte> Device::ServiceReply(byte letter, int d1, int d2) const
 {
-    std::vector<byte> r(comm::kServiceReplySize, 0);
+    std::vector<byte> r(link::kServiceReplySize, 0);
     r[0] = letter;
-    comm::PutInt16(&r[1], d1);
-    comm::PutInt16(&r[3], d2);
-    r[5] = comm::Crc8Of(std::span(r).first(5));
+    link::PutInt16(&r[1], d1);
+    link::PutInt16(&r[3], d2);
+    r[5] = link::Crc8Of(std::span(r).first(5));
     return r;
 }
 
 std::vector<byte> Device::UploadReply() const
 {
-    std::vector<byte> r(comm::kUploadReplySize, 0);
+    std::vector<byte> r(link::kUploadReplySize, 0);
     const std::vector<byte> image = Image();
     const std::size_t n = image.size() + 3;
     r[0] = 'r';
     r[1] = static_cast<byte>(n);
     std::copy(image.begin(), image.end(), r.begin() + 3);
-    r[n] = comm::Crc8Of(std::span(r).first(n));
+    r[n] = link::Crc8Of(std::span(r).first(n));
     return r;
 }
 
@@ -293,43 +293,43 @@ std::vector<byte> Device::Answer(const std::vector<byte>& q)
 
     if (lead == 'R' && q[1] == 4) {
         if (q[2] != 'C')
-            return fail(comm::kUploadReplySize);
+            return fail(link::kUploadReplySize);
         return UploadReply();
     }
     if (lead == 'R') {
         if (!CrcAt(q, 7))
-            return fail(comm::kVersionReplySize);
-        std::vector<byte> r(comm::kVersionReplySize, 0);
+            return fail(link::kVersionReplySize);
+        std::vector<byte> r(link::kVersionReplySize, 0);
         r[0] = 'R';
         r[1] = 5;
         r[3] = static_cast<byte>(options_.versionMajor);
         r[4] = static_cast<byte>(options_.versionMinor);
-        r[5] = comm::Crc8Of(std::span(r).first(5));
+        r[5] = link::Crc8Of(std::span(r).first(5));
         return r;
     }
     if (lead == 'D') {
         const std::size_t n = q[1];
         // The image needs the frame up to byte 92 (93 for the tap).
-        if (n < 93 || n >= comm::kDownloadFrameSize || !CrcAt(q, n))
-            return fail(comm::kDownloadReplySize);
+        if (n < 93 || n >= link::kDownloadFrameSize || !CrcAt(q, n))
+            return fail(link::kDownloadReplySize);
         DownloadFrame f{};
         std::copy(q.begin(), q.end(), f.begin());
         frame_ = f;
         stored_ = f;
-        std::vector<byte> r(comm::kDownloadReplySize, 0);
+        std::vector<byte> r(link::kDownloadReplySize, 0);
         r[0] = 'D';
         r[1] = 7;
-        r[7] = comm::Crc8Of(std::span(r).first(7));
+        r[7] = link::Crc8Of(std::span(r).first(7));
         return r;
     }
 
     if (!CrcAt(q, 9))
-        return fail(comm::kServiceReplySize);
+        return fail(link::kServiceReplySize);
     switch (lead) {
     case 'S': {
         auto& out = outputs_[ChannelIndex(q[2])];
         out.active = true;
-        out.counts = comm::GetInt16(&q[6]);
+        out.counts = link::GetInt16(&q[6]);
         out.current = q[8] != 0;
         return ServiceReply('S');
     }
@@ -346,7 +346,7 @@ std::vector<byte> Device::Answer(const std::vector<byte>& q)
         return ServiceReply('l');
     case 'G': {
         const int ch = ChannelIndex(q[3]);
-        const Correction sent{comm::GetInt16(&q[4]), comm::GetInt16(&q[6])};
+        const Correction sent{link::GetInt16(&q[4]), link::GetInt16(&q[6])};
         const byte store = q[8];
         if (store != 0) {
             storedCorr_[ch] = sent;
@@ -357,8 +357,8 @@ std::vector<byte> Device::Answer(const std::vector<byte>& q)
         return ServiceReply('g', live_[ch].span, live_[ch].zero);
     }
     default:
-        return fail(comm::kServiceReplySize);
+        return fail(link::kServiceReplySize);
     }
 }
 
-}  // namespace sim
+}  // namespace q318::sim

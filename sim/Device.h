@@ -12,9 +12,9 @@
 
 // The protocol side of a transducer, without any I/O: bytes go in as they arrive, reply
 // bytes come out. q318sim, the tests and the application's built-in simulator share it.
-namespace sim {
+namespace q318::sim {
 
-using comm::byte;
+using link::byte;
 
 enum class Model { Q318, Kvt };
 
@@ -49,7 +49,7 @@ struct DeviceOptions {
     int versionMajor = 3;
     int versionMinor = 2;
     // Length of the configuration image in the upload reply (N = size + 3); 41..99.
-    std::size_t imageSize = comm::kImageMinSize;
+    std::size_t imageSize = link::kImageMinSize;
     Fault fault = Fault::None;
     // Delay of a Slow reply; 0 = just past the host's read time-out for that reply.
     int slowMs = 0;
@@ -106,7 +106,7 @@ public:
     // The configuration image the upload returns now (options().imageSize bytes).
     std::vector<byte> Image() const;
     // The last 'D' frame stored, if any since start.
-    std::optional<comm::DownloadFrame> StoredFrame() const { return stored_; }
+    std::optional<link::DownloadFrame> StoredFrame() const { return stored_; }
     bool RelayForced() const { return relayForced_; }
     bool RelayOn() const { return relayOn_; }
     // channel 1 = output 2, channel 2 = output 1.
@@ -118,9 +118,9 @@ public:
     std::size_t BytesDropped() const { return dropped_; }
 
     // The configuration a device of this model holds before its first write.
-    static comm::ConfigRecord FactoryRecord(Model model);
+    static link::ConfigRecord FactoryRecord(Model model);
     // The image a device of this model builds from a stored 'D' frame (at least 41 bytes).
-    static std::vector<byte> ImageFromFrame(const comm::DownloadFrame& frame, Model model, std::size_t size);
+    static std::vector<byte> ImageFromFrame(const link::DownloadFrame& frame, Model model, std::size_t size);
 
 private:
     std::size_t ExpectedLength() const;  // 0: not known yet; SIZE_MAX: not a request
@@ -132,8 +132,8 @@ private:
 
     DeviceOptions options_;
     std::vector<byte> pending_;
-    comm::DownloadFrame frame_{};  // the configuration the device answers with
-    std::optional<comm::DownloadFrame> stored_;
+    link::DownloadFrame frame_{};  // the configuration the device answers with
+    std::optional<link::DownloadFrame> stored_;
     bool relayForced_ = false;
     bool relayOn_ = false;
     std::array<SimulatedOutput, kChannels> outputs_{};
@@ -144,4 +144,4 @@ private:
     std::uint32_t noise_ = 0x2468ACE1u;
 };
 
-}  // namespace sim
+}  // namespace q318::sim

@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace sim {
+namespace q318::sim {
 
 namespace {
 
@@ -309,4 +309,4 @@ void PtySimulator::Run()
     }
 }
 
-}  // namespace sim
+}  // namespace q318::sim

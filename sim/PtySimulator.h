@@ -8,7 +8,7 @@
 
 #include "sim/Device.h"
 
-namespace sim {
+namespace q318::sim {
 
 struct SimulatorOptions {
     DeviceOptions device{};
@@ -90,4 +90,4 @@ private:
     bool ownsLog_ = false;
 };
 
-}  // namespace sim
+}  // namespace q318::sim

@@ -8,6 +8,8 @@
 
 #include "sim/PtySimulator.h"
 
+using namespace q318;
+
 namespace {
 
 void Usage(std::FILE* to)

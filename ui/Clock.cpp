@@ -3,7 +3,7 @@
 #include <numeric>
 #include <thread>
 
-namespace ui {
+namespace q318::ui {
 
 void RealClock::Sleep(int ms)
 {
@@ -41,4 +41,4 @@ void FakeClock::Clear()
     sleeps_.clear();
 }
 
-}  // namespace ui
+}  // namespace q318::ui

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace ui {
+namespace q318::ui {
 
 // Every protocol wait goes through a Clock so that tests can run the real exchanges
 // without waiting out the device's settle times.
@@ -33,4 +33,4 @@ private:
     std::vector<int> sleeps_;
 };
 
-}  // namespace ui
+}  // namespace q318::ui

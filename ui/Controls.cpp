@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ui {
+namespace q318::ui {
 
 namespace {
 
@@ -187,4 +187,4 @@ void Controls::SetFocus(int id)
     }
 }
 
-}  // namespace ui
+}  // namespace q318::ui

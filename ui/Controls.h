@@ -6,7 +6,7 @@
 
 #include "ui/DialogTemplate.h"
 
-namespace ui {
+namespace q318::ui {
 
 // How a button reacts to a click before its handler runs. Inert is the plain user button
 // an option box is switched to while its choice is not allowed: it never toggles itself,
@@ -81,4 +81,4 @@ private:
     int focus_ = kIdStatic;
 };
 
-}  // namespace ui
+}  // namespace q318::ui

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace ui {
+namespace q318::ui {
 
 namespace {
 
@@ -236,4 +236,4 @@ bool Dialog::FailField(int id, const std::string& message)
     return false;
 }
 
-}  // namespace ui
+}  // namespace q318::ui

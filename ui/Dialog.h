@@ -8,7 +8,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/Prompter.h"
 
-namespace ui {
+namespace q318::ui {
 
 enum class Notification { Clicked, SelectionChange, EditChange, KillFocus };
 
@@ -125,4 +125,4 @@ private:
     int result_ = 0;
 };
 
-}  // namespace ui
+}  // namespace q318::ui

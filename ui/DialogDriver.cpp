@@ -1,6 +1,6 @@
 #include "ui/DialogDriver.h"
 
-namespace ui {
+namespace q318::ui {
 
 DialogDriver::DialogDriver(Dialog& dialog, Prompter& prompter) : dialog_(dialog), prompter_(prompter) {}
 
@@ -167,4 +167,4 @@ void DialogDriver::Abandon(int result)
     dialog_.EndDialog(result);
 }
 
-}  // namespace ui
+}  // namespace q318::ui

@@ -4,7 +4,7 @@
 
 #include "ui/Dialog.h"
 
-namespace ui {
+namespace q318::ui {
 
 // Opens a dialog and plays the person's actions on it by control id. The Qt host turns widget
 // signals into these calls; tests call them directly, without any window. Every action returns
@@ -60,4 +60,4 @@ private:
     Controls::Observer controlsObserver_;
 };
 
-}  // namespace ui
+}  // namespace q318::ui

@@ -1,6 +1,6 @@
 #include "ui/DialogTemplate.h"
 
-namespace ui {
+namespace q318::ui {
 
 const ControlTemplate* DialogTemplate::Find(int controlId) const
 {
@@ -10,4 +10,4 @@ const ControlTemplate* DialogTemplate::Find(int controlId) const
     return nullptr;
 }
 
-}  // namespace ui
+}  // namespace q318::ui

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace q318::ui {
 
 // Ids the framework itself gives meaning to.
 inline constexpr int kIdOk = 1;
@@ -83,4 +83,4 @@ private:
     }
 };
 
-}  // namespace ui
+}  // namespace q318::ui

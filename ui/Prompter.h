@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-namespace ui {
+namespace q318::ui {
 
 class Dialog;
 
@@ -50,4 +50,4 @@ public:
     }
 };
 
-}  // namespace ui
+}  // namespace q318::ui

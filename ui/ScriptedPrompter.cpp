@@ -2,7 +2,7 @@
 
 #include "ui/DialogDriver.h"
 
-namespace ui {
+namespace q318::ui {
 
 Answer ScriptedPrompter::Show(const MessageBox& box)
 {
@@ -152,4 +152,4 @@ void ScriptedPrompter::Clear()
     abandoned_ = 0;
 }
 
-}  // namespace ui
+}  // namespace q318::ui

@@ -8,11 +8,11 @@
 
 #include "ui/Prompter.h"
 
-namespace ui {
+namespace q318::ui {
 class DialogDriver;
 }
 
-namespace ui {
+namespace q318::ui {
 
 // A scripted person for tests and batch runs: records every box, answers from a queue
 // (OK/Yes by default), and answers file dialogs from queues (cancel when empty).
@@ -59,4 +59,4 @@ private:
     int abandoned_ = 0;
 };
 
-}  // namespace ui
+}  // namespace q318::ui

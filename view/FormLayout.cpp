@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace view {
+namespace q318::view {
 
 namespace {
 
@@ -82,4 +82,4 @@ const ui::DialogTemplate& ConfigurationFormTemplate()
     return form;
 }
 
-}  // namespace view
+}  // namespace q318::view

@@ -6,7 +6,7 @@
 
 // Template 101, the configuration form, as data for the host that draws it. Positions and
 // sizes are dialog units.
-namespace view {
+namespace q318::view {
 
 struct FormSection {
     int bitmapId;
@@ -92,4 +92,4 @@ inline constexpr FormLayout kConfigurationForm{
 // row or to 4 units before its section's edge.
 const ui::DialogTemplate& ConfigurationFormTemplate();
 
-}  // namespace view
+}  // namespace q318::view

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace view {
+namespace q318::view {
 
 namespace {
 
@@ -143,4 +143,4 @@ PageSize ReportPageSize()
     return PageSize{4800, 6300, 600};
 }
 
-}  // namespace view
+}  // namespace q318::view

@@ -8,7 +8,7 @@
 // The printed configuration report as a list of draw operations, in device units of the
 // printer (origin at the top-left of the printable area, y downwards, nothing scaled). A host
 // replays the list on a printer, a preview or a PDF.
-namespace view {
+namespace q318::view {
 
 // Select a new font. Height is the character cell height in device units (a positive font
 // height); no italic, underline or strike-out, ANSI character set, default pitch and quality.
@@ -62,4 +62,4 @@ struct PageSize {
 // like the original, scales nothing.
 PageSize ReportPageSize();
 
-}  // namespace view
+}  // namespace q318::view

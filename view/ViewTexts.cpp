@@ -7,7 +7,7 @@
 
 #include "settings/Catalogue.h"
 
-namespace view {
+namespace q318::view {
 
 namespace {
 
@@ -52,7 +52,7 @@ int TruncToInt(float value)
     return static_cast<int>(d);
 }
 
-constexpr int kKvt = comm::kKvt;
+constexpr int kKvt = link::kKvt;
 const std::string kDashText(kDash);
 const std::string kResponseTime = Format("%0.01f", 0.7) + " S";
 
@@ -92,7 +92,7 @@ const std::string& TextBuilder::Text(int id) const
     return empty;
 }
 
-const DisplayTexts& TextBuilder::Rebuild(comm::ConfigRecord& record)
+const DisplayTexts& TextBuilder::Rebuild(link::ConfigRecord& record)
 {
     At(1204) = " ";
     if (record.DeviceChanged != 0) {
@@ -104,7 +104,7 @@ const DisplayTexts& TextBuilder::Rebuild(comm::ConfigRecord& record)
     return texts_;
 }
 
-void TextBuilder::PresetPage(comm::ConfigRecord& record)
+void TextBuilder::PresetPage(link::ConfigRecord& record)
 {
     At(1220) = "50 Hz";
     At(1205) = kDashText;
@@ -139,10 +139,10 @@ void TextBuilder::PresetPage(comm::ConfigRecord& record)
     inputUnit_ = "Ohm";
 }
 
-void TextBuilder::NormalPage(comm::ConfigRecord& record)
+void TextBuilder::NormalPage(link::ConfigRecord& record)
 {
-    const int inputCode = comm::InputCode(record);
-    const int characteristic = comm::CharacteristicCode(record);
+    const int inputCode = link::InputCode(record);
+    const int characteristic = link::CharacteristicCode(record);
     const int relayMode = record.AlarmConfig & 0x03;
     const bool outputHold = (record.AlarmConfig & 0x04) != 0;
 
@@ -198,7 +198,7 @@ void TextBuilder::NormalPage(comm::ConfigRecord& record)
     At(1203) = measuredVariableBase_;
 
     switch (inputCode) {
-    case 0: inputUnit_ = comm::RangeFlag(record) ? " V" : "mV"; break;
+    case 0: inputUnit_ = link::RangeFlag(record) ? " V" : "mV"; break;
     case 1: inputUnit_ = " mA"; break;
     case 2:
     case 3: inputUnit_ = " Deg C"; break;
@@ -212,7 +212,7 @@ void TextBuilder::NormalPage(comm::ConfigRecord& record)
     At(1198) = Format("%2.1f", CutToTenths(record.InputLow)) + inputUnit_;
     At(1199) = Format("%2.1f", CutToTenths(record.InputHigh)) + inputUnit_;
 
-    const int sensorCode = comm::SensorCode(record);
+    const int sensorCode = link::SensorCode(record);
     if (sensorCode == 0) {
         At(1204) = kDashText;
     } else if (const settings::SensorEntry* sensor = settings::FindSensor(sensorCode)) {
@@ -222,7 +222,7 @@ void TextBuilder::NormalPage(comm::ConfigRecord& record)
             At(1204) = sensor->formText;
     }
 
-    switch (comm::ConnectionCode(record)) {
+    switch (link::ConnectionCode(record)) {
     case 0:
         At(1207) = kDashText;
         break;
@@ -246,7 +246,7 @@ void TextBuilder::NormalPage(comm::ConfigRecord& record)
         break;
     case 5:
     case 6:
-        At(1204) += comm::ConnectionCode(record) == 5 ? "WF" : "WF-DIN";
+        At(1204) += link::ConnectionCode(record) == 5 ? "WF" : "WF-DIN";
         At(1203) += " transmitter";
         At(1207) = kDashText;
         At(1206) = kDashText;
@@ -322,4 +322,4 @@ std::string FormatTextsForCli(const DisplayTexts& texts)
     return out;
 }
 
-}  // namespace view
+}  // namespace q318::view

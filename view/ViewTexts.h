@@ -6,7 +6,7 @@
 
 #include "link/ConfigRecord.h"
 
-namespace view {
+namespace q318::view {
 
 inline constexpr int kTextCount = 29;
 
@@ -35,7 +35,7 @@ public:
     // Rebuilds every text from the record. Clears DeviceChanged after showing the preset page
     // once and forces TripPointType to 0 on the tap-position transducer; the caller decides
     // whether that counts as a modification (the view's never does).
-    const DisplayTexts& Rebuild(comm::ConfigRecord& record);
+    const DisplayTexts& Rebuild(link::ConfigRecord& record);
 
     // The texts as they stand, in label order.
     const DisplayTexts& Texts() const { return texts_; }
@@ -48,8 +48,8 @@ public:
 
 private:
     std::string& At(int id);
-    void PresetPage(comm::ConfigRecord& record);
-    void NormalPage(comm::ConfigRecord& record);
+    void PresetPage(link::ConfigRecord& record);
+    void NormalPage(link::ConfigRecord& record);
 
     DisplayTexts texts_ = MakeEmpty();
     std::string inputUnit_;
@@ -64,4 +64,4 @@ private:
 // One line per label, "ID<TAB>text", in the order the view writes them.
 std::string FormatTextsForCli(const DisplayTexts& texts);
 
-}  // namespace view
+}  // namespace q318::view

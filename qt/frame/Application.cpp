@@ -22,7 +22,7 @@
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "qt/QtPrompter.h"
-#include "qt/Settings.h"
+#include "qt/AppProfile.h"
 #include "qt/frame/FramePrompter.h"
 #include "qt/frame/MainWindow.h"
 #include "qt/report/ReportOutput.h"
@@ -36,7 +36,7 @@
 #include <unistd.h>
 #endif
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 namespace {
 
@@ -86,8 +86,8 @@ public:
 int RunWithoutWindow(const app::CommandLineInfo& info)
 {
     ConsolePrompter prompter;
-    doc::CQ318conDoc document(prompter, ui::RealClock::Instance());
-    if (document.OpenDocumentFile(info.fileName) != doc::Outcome::Done)
+    document::CQ318conDoc document(prompter, ui::RealClock::Instance());
+    if (document.OpenDocumentFile(info.fileName) != document::Outcome::Done)
         return 1;  // the document has said why
     view::TextBuilder texts;
     texts.Rebuild(document.Comm);
@@ -95,13 +95,13 @@ int RunWithoutWindow(const app::CommandLineInfo& info)
 
     QString error;
     if (info.printDirect) {
-        if (!qtreport::PrintDirect(ops, &error)) {
+        if (!qt::report::PrintDirect(ops, &error)) {
             std::fprintf(stderr, "q318con: cannot print: %s\n", error.toLocal8Bit().constData());
             return 1;
         }
         return 0;
     }
-    if (!qtreport::ExportPdf(QFile::decodeName(info.exportPdfPath.c_str()), ops, &error)) {
+    if (!qt::report::ExportPdf(QFile::decodeName(info.exportPdfPath.c_str()), ops, &error)) {
         std::fprintf(stderr, "q318con: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -132,8 +132,8 @@ int RunApplication(int argc, char** argv)
         app::WantsNoWindow(std::vector<std::string>(argv + std::min(argc, 1), argv + argc)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(qthost::Settings::kApplication));
-    QApplication::setOrganizationName(QString::fromUtf8(qthost::Settings::kOrganization));
+    QApplication::setApplicationName(QString::fromUtf8(qt::AppProfile::kApplication));
+    QApplication::setOrganizationName(QString::fromUtf8(qt::AppProfile::kOrganization));
 
     // Qt has taken its own options out of the list by now.
     std::vector<std::string> args;
@@ -154,12 +154,12 @@ int RunApplication(int argc, char** argv)
 
     // The profile: the recent-file list and the ports' device paths; the environment may
     // map ports for this run, and the built-in simulator takes COM1 without saving that.
-    qthost::Settings settings;
-    comm::PortTable& ports = comm::PortTable::Global();
+    qt::AppProfile settings;
+    link::PortTable& ports = link::PortTable::Global();
     settings.LoadPorts(ports);
     ports.LoadFromEnvironment();
 
-    qthost::QtPrompter qtPrompter;
+    qt::QtPrompter qtPrompter;
     FramePrompter prompter(qtPrompter, FramePrompter::AutoAnswerFromEnvironment());
 
     std::unique_ptr<sim::PtySimulator> simulator;
@@ -176,7 +176,7 @@ int RunApplication(int argc, char** argv)
         }
     }
 
-    doc::CQ318conDoc document(prompter, ui::RealClock::Instance());
+    document::CQ318conDoc document(prompter, ui::RealClock::Instance());
     document.OnFileUsed = [&settings](const std::string& path) {
         settings.AddRecentFile(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath().toStdString());
     };
@@ -217,4 +217,4 @@ int RunApplication(int argc, char** argv)
     return rc;
 }
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 // The whole program: start-up as the application object describes it, the main window, the
 // event loop. Returns the process's exit status.
@@ -10,4 +10,4 @@ int RunApplication(int argc, char** argv);
 // steps), or since the first call where that cannot be read.
 double MsSinceProcessStart();
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

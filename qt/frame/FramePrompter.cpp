@@ -9,7 +9,7 @@
 
 #include "ui/DialogDriver.h"
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 FramePrompter::FramePrompter(ui::Prompter& inner, bool autoAnswer, QObject* parent)
     : QObject(parent), inner_(inner), autoAnswer_(autoAnswer)
@@ -115,4 +115,4 @@ void FramePrompter::Progress(const std::string& text)
     inner_.Progress(text);
 }
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

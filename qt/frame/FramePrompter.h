@@ -7,7 +7,7 @@
 
 #include "ui/Prompter.h"
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 // The environment variable that makes every box answer itself (tests, unattended runs):
 // the box's caption and text go to stderr and the first button is the answer.
@@ -48,4 +48,4 @@ private:
     std::function<void(const std::string&)> progress_;
 };
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

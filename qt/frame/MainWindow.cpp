@@ -30,7 +30,7 @@ static void InitHelpResource()
     Q_INIT_RESOURCE(help);
 }
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 inline constexpr const char* kHelpUrl = "qrc:/help/q318con.html";
 
@@ -117,7 +117,7 @@ MainWindow::MainWindow(app::CMainFrame& frame, app::CQ318conApp& application, Fr
     BuildStatusBar();
 
     formDialog_ = std::make_unique<FormDialog>();
-    form_ = new qthost::TemplateForm(*formDialog_, prompter_);
+    form_ = new qt::TemplateForm(*formDialog_, prompter_);
     form_->setObjectName(QStringLiteral("configurationForm"));
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(form_);
@@ -291,20 +291,20 @@ std::vector<view::DrawOp> MainWindow::ReportOps() const
 void MainWindow::OnFilePrint()
 {
     QString error;
-    if (!qtreport::PrintWithDialog(this, ReportOps(), &error) && !error.isEmpty())
+    if (!qt::report::PrintWithDialog(this, ReportOps(), &error) && !error.isEmpty())
         prompter_.Message("The report could not be printed: " + error.toStdString(), ui::Icon::Stop);
 }
 
 void MainWindow::OnFilePrintDirect()
 {
     QString error;
-    if (!qtreport::PrintDirect(ReportOps(), &error))
+    if (!qt::report::PrintDirect(ReportOps(), &error))
         prompter_.Message("The report could not be printed: " + error.toStdString(), ui::Icon::Stop);
 }
 
 void MainWindow::OnFilePrintPreview()
 {
-    qtreport::ShowPreview(this, ReportOps());
+    qt::report::ShowPreview(this, ReportOps());
 }
 
 void MainWindow::SetSimulatorText(const QString& text)
@@ -515,4 +515,4 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

@@ -18,14 +18,14 @@ class QAction;
 class QMenu;
 class QTextBrowser;
 
-namespace app {
+namespace q318::app {
 class CQ318conApp;
 }
-namespace qthost {
+namespace q318::qt {
 class TemplateForm;
 }
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 class FramePrompter;
 class FormDialog;
@@ -53,7 +53,7 @@ public:
     QWidget* HelpWindow() const;
     QString FormText(int labelId) const;
     // The configuration form (template 101) in the middle of the window.
-    qthost::TemplateForm* Form() const { return form_; }
+    qt::TemplateForm* Form() const { return form_; }
     // The report of the texts the form shows now, as the printer gets it.
     std::vector<view::DrawOp> ReportOps() const;
 
@@ -108,7 +108,7 @@ private:
     QPointer<QWidget> help_;
 
     std::unique_ptr<FormDialog> formDialog_;
-    qthost::TemplateForm* form_ = nullptr;
+    qt::TemplateForm* form_ = nullptr;
     view::TextBuilder texts_;
 
     const QEvent* lastKey_ = nullptr;
@@ -119,4 +119,4 @@ private:
     std::string progressText_;
 };
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

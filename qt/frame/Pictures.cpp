@@ -9,7 +9,7 @@
 #include "qt/TemplateView.h"
 #include "view/FormLayout.h"
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 namespace {
 
@@ -255,7 +255,7 @@ QPixmap NamedPicture(const std::string& name)
 
 void InstallPictureProvider()
 {
-    qthost::SetPictureProvider(&NamedPicture);
+    qt::SetPictureProvider(&NamedPicture);
 }
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

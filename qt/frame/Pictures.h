@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace qtframe {
+namespace q318::qt::frame {
 
 // Toolbar images, drawn rather than shipped: one per toolbar command, null for others.
 QIcon ToolbarIcon(int command);
@@ -16,4 +16,4 @@ QPixmap NamedPicture(const std::string& name);
 // Hands NamedPicture to the template renderer.
 void InstallPictureProvider();
 
-}  // namespace qtframe
+}  // namespace q318::qt::frame

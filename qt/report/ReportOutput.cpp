@@ -11,7 +11,7 @@
 
 #include "qt/report/ReportPainter.h"
 
-namespace qtreport {
+namespace q318::qt::report {
 
 namespace {
 
@@ -135,4 +135,4 @@ bool PrintDirect(const std::vector<view::DrawOp>& ops, QString* error)
     return PrintReport(printer, ops, error);
 }
 
-}  // namespace qtreport
+}  // namespace q318::qt::report

@@ -9,7 +9,7 @@ class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
-namespace qtreport {
+namespace q318::qt::report {
 
 // Gives a printer or PDF writer the page the report was laid out for: 600 device units per
 // inch, US Letter, quarter-inch margins, so that its printable area is view::ReportPageSize().
@@ -34,4 +34,4 @@ void ShowPreview(QWidget* parent, const std::vector<view::DrawOp>& ops);
 // Prints on the default printer without asking. False with the reason when there is none.
 bool PrintDirect(const std::vector<view::DrawOp>& ops, QString* error = nullptr);
 
-}  // namespace qtreport
+}  // namespace q318::qt::report

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
-namespace qtreport {
+namespace q318::qt::report {
 
 namespace {
 
@@ -81,4 +81,4 @@ void ReplayReport(QPainter& painter, const std::vector<view::DrawOp>& ops)
     painter.restore();
 }
 
-}  // namespace qtreport
+}  // namespace q318::qt::report

@@ -8,7 +8,7 @@
 class QPainter;
 class QPaintDevice;
 
-namespace qtreport {
+namespace q318::qt::report {
 
 // The font of a FontOp on a device: the face and weight asked for, sized so that its
 // character cell (ascent plus descent) is the op's height in device units.
@@ -19,4 +19,4 @@ QFont ReportFont(const view::FontOp& op, QPaintDevice* device);
 // given back afterwards.
 void ReplayReport(QPainter& painter, const std::vector<view::DrawOp>& ops);
 
-}  // namespace qtreport
+}  // namespace q318::qt::report

@@ -14,6 +14,8 @@
 #include "ui/DialogDriver.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 using namespace app;
 
 namespace {
@@ -124,18 +126,18 @@ protected:
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
     // No port ever opens: device commands end after the link's message.
-    doc::CQ318conDoc document{prompter, clock, [] {
-                                  struct NoPort : comm::SerialPort {
-                                      comm::OpenResult Open(const std::string&, int, int, int) override
+    document::CQ318conDoc document{prompter, clock, [] {
+                                  struct NoPort : link::SerialPort {
+                                      link::OpenResult Open(const std::string&, int, int, int) override
                                       {
-                                          return {comm::OpenStatus::CannotOpen, "no such port"};
+                                          return {link::OpenStatus::CannotOpen, "no such port"};
                                       }
                                       void Close() override {}
                                       bool IsOpen() const override { return false; }
                                       std::size_t Write(const std::uint8_t*, std::size_t) override { return 0; }
                                       std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
                                   };
-                                  return std::unique_ptr<comm::SerialPort>(new NoPort);
+                                  return std::unique_ptr<link::SerialPort>(new NoPort);
                               }};
     CMainFrame frame{document};
 };
@@ -370,7 +372,7 @@ TEST_F(AppFrame, CommandLineFileOpensOrFailsWithTheDocumentsMessage)
     testsupport::TempDir dir;
     const std::string good = dir.File("good.velt");
     document.Comm.InputHigh = 432.0f;
-    ASSERT_EQ(document.SaveDocumentFile(good), doc::Outcome::Done);
+    ASSERT_EQ(document.SaveDocumentFile(good), document::Outcome::Done);
     document.Comm.InputHigh = 1.0f;
 
     EXPECT_TRUE(CQ318conApp(CQ318conApp::ParseCommandLine({good})).ProcessShellCommand(document));
@@ -383,9 +385,9 @@ TEST_F(AppFrame, CommandLineFileOpensOrFailsWithTheDocumentsMessage)
 
     prompter.Clear();
     const std::string other = dir.File("other.velt");
-    testsupport::TempDir::Write(other, std::vector<unsigned char>(doc::kFileSize, 0));
+    testsupport::TempDir::Write(other, std::vector<unsigned char>(document::kFileSize, 0));
     EXPECT_FALSE(CQ318conApp(CQ318conApp::ParseCommandLine({other})).ProcessShellCommand(document));
-    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{doc::kNotVeltFormat});
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{document::kNotVeltFormat});
     EXPECT_FLOAT_EQ(document.Comm.InputHigh, 432.0f);
 
     prompter.Clear();

@@ -4,6 +4,8 @@
 
 #include "settings/Catalogue.h"
 
+using namespace q318;
+
 using namespace settings;
 
 TEST(Catalogue, InputCodesMapBothWays)

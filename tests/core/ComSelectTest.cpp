@@ -16,6 +16,8 @@
 #include "ui/DialogDriver.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 namespace fs = std::filesystem;
 using service::kIdCom1;
 using service::kIdComPath1;
@@ -55,16 +57,16 @@ class ComSelectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        comm::PortTable::Global().ResetAll();
+        link::PortTable::Global().ResetAll();
         document.ComSelect.DeviceDirectory = dev.Root();
     }
-    void TearDown() override { comm::PortTable::Global().ResetAll(); }
+    void TearDown() override { link::PortTable::Global().ResetAll(); }
 
     // Runs the COM PORT command with a scripted person.
     void RunComPort(std::function<void(ui::DialogDriver&)> script)
     {
         prompter.QueueDialogScript(std::move(script));
-        EXPECT_EQ(document.OnComPort(), doc::Outcome::Done);
+        EXPECT_EQ(document.OnComPort(), document::Outcome::Done);
     }
 
     static int CheckedPort(const ui::DialogDriver& d)
@@ -79,7 +81,7 @@ protected:
     FakeDev dev;
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
-    doc::CQ318conDoc document{prompter, clock};
+    document::CQ318conDoc document{prompter, clock};
 };
 
 TEST_F(ComSelectTest, NewRunUsesCom1)
@@ -119,7 +121,7 @@ TEST_F(ComSelectTest, TemplateKeepsItsControls)
 TEST_F(ComSelectTest, ChosenPortIsOpenedByTheNextDeviceCommand)
 {
     const std::string missing = dev.Path("no-com3-here");
-    comm::PortTable::Global().Set(3, missing);
+    link::PortTable::Global().Set(3, missing);
     RunComPort([](ui::DialogDriver& d) {
         EXPECT_TRUE(d.Click(1043));
         EXPECT_TRUE(d.PressOk());
@@ -128,7 +130,7 @@ TEST_F(ComSelectTest, ChosenPortIsOpenedByTheNextDeviceCommand)
     EXPECT_EQ(document.ComSelect.GetPort(), 3);
     prompter.Clear();
 
-    EXPECT_EQ(document.OnWriteConfiguration(), doc::Outcome::DeviceFailed);
+    EXPECT_EQ(document.OnWriteConfiguration(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text, "Error");
     EXPECT_NE(prompter.Boxes()[0].detail.find(missing), std::string::npos) << prompter.Boxes()[0].detail;
@@ -183,7 +185,7 @@ TEST_F(ComSelectTest, OnlyOkLeaves)
 
 TEST_F(ComSelectTest, ShowsTheDeviceOfEachPort)
 {
-    comm::PortTable::Global().Set(2, "/dev/ttyUSB7");
+    link::PortTable::Global().Set(2, "/dev/ttyUSB7");
     RunComPort([](ui::DialogDriver& d) {
         const std::vector<std::string> expected{"/dev/ttyS0", "/dev/ttyUSB7", "/dev/ttyS2", "/dev/ttyS3"};
         for (int port = 1; port <= 4; ++port) {
@@ -246,12 +248,12 @@ TEST_F(ComSelectTest, MappingTheSelectedPortUpdatesTableAndHost)
         EXPECT_EQ(d.GetControls().Selection(kIdPortDevice), 0);
 
         EXPECT_TRUE(d.Select(kIdPortDevice, 2));  // ttyUSB0
-        EXPECT_EQ(comm::PortTable::Global().PathFor(2), usb0);
+        EXPECT_EQ(link::PortTable::Global().PathFor(2), usb0);
         EXPECT_EQ(d.Text(kIdComPath1 + 1), usb0);
-        EXPECT_EQ(comm::PortTable::Global().PathFor(1), "/dev/ttyS0");
+        EXPECT_EQ(link::PortTable::Global().PathFor(1), "/dev/ttyS0");
 
         EXPECT_TRUE(d.Select(kIdPortDevice, 0));  // back to the default
-        EXPECT_FALSE(comm::PortTable::Global().IsMapped(2));
+        EXPECT_FALSE(link::PortTable::Global().IsMapped(2));
         EXPECT_EQ(d.Text(kIdComPath1 + 1), "/dev/ttyS1");
 
         d.Select(kIdPortDevice, 2);
@@ -260,7 +262,7 @@ TEST_F(ComSelectTest, MappingTheSelectedPortUpdatesTableAndHost)
     const std::vector<std::pair<int, std::string>> expected{{2, usb0}, {2, ""}, {2, usb0}};
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(document.PortName(), "COM2");
-    EXPECT_EQ(comm::PortTable::Global().Resolve(document.PortName()), usb0);
+    EXPECT_EQ(link::PortTable::Global().Resolve(document.PortName()), usb0);
 }
 
 TEST_F(ComSelectTest, OpeningSelectsTheCurrentMapping)
@@ -281,7 +283,7 @@ TEST_F(ComSelectTest, OpeningSelectsTheCurrentMapping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapped);
-        comm::PortTable::Global().Set(1, c.mapped);
+        link::PortTable::Global().Set(1, c.mapped);
         service::CComSelect dialog;
         dialog.DeviceDirectory = dev.Root();
         ui::DialogDriver d(dialog, prompter);

@@ -12,7 +12,9 @@
 #include "ui/Clock.h"
 #include "ui/ScriptedPrompter.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 using testsupport::TempDir;
 
 namespace {
@@ -36,7 +38,7 @@ protected:
     TempDir dir;
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
-    doc::CQ318conDoc document{prompter, clock};
+    document::CQ318conDoc document{prompter, clock};
 };
 
 }  // namespace
@@ -44,7 +46,7 @@ protected:
 TEST_F(DocumentFile, FreshDocumentSavesTheKnownLayout)
 {
     const std::string path = dir.File("fresh.velt");
-    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
     const auto f = TempDir::Read(path);
     ASSERT_EQ(f.size(), 199u);
     EXPECT_EQ(IntAt(f, 0), 55);
@@ -97,8 +99,8 @@ TEST_F(DocumentFile, OffsetsOfEveryValue)
         r.*c.member = c.value;
     for (const auto& c : bytes)
         r.*c.member = c.value;
-    const auto f = doc::StoreConfiguration(r);
-    ASSERT_EQ(f.size(), doc::kFileSize);
+    const auto f = document::StoreConfiguration(r);
+    ASSERT_EQ(f.size(), document::kFileSize);
     const std::vector<unsigned char> v(f.begin(), f.end());
     for (const auto& c : floats)
         EXPECT_EQ(FloatAt(v, c.at), c.value) << "offset " << c.at;
@@ -119,12 +121,12 @@ TEST_F(DocumentFile, SaveThenOpenRestoresTheRecord)
     for (int i = 0; i < kTableSize; ++i)
         r.CharacteristicTable[i] = 7 * i * i - 300;
     const std::string path = dir.File("kvt.velt");
-    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
     EXPECT_EQ(r.Out2Flags & 0x03, 0x02);  // the save wrote the device bits into the record
 
     ui::ScriptedPrompter p2;
-    doc::CQ318conDoc other(p2, clock);
-    ASSERT_EQ(other.OpenDocumentFile(path), doc::Outcome::Done);
+    document::CQ318conDoc other(p2, clock);
+    ASSERT_EQ(other.OpenDocumentFile(path), document::Outcome::Done);
     EXPECT_EQ(other.Comm.DeviceType, kKvt);
     EXPECT_EQ(other.DeviceSelct.DeviceType, kKvt);
     EXPECT_EQ(other.ConfigPar.DeviceType, kKvt);
@@ -143,10 +145,10 @@ TEST_F(DocumentFile, DeviceTypeComesFromTheFlagBits)
     for (auto [type, bits] : {std::pair{kHx40b, 0x01}, {kQ318, 0x00}, {kKvt, 0x02}}) {
         document.Comm.DeviceType = type;
         const std::string path = dir.File("t.velt");
-        ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+        ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
         EXPECT_EQ(TempDir::Read(path)[36] & 0x03, bits);
         document.Comm.DeviceType = kQ318;
-        ASSERT_EQ(document.OpenDocumentFile(path), doc::Outcome::Done);
+        ASSERT_EQ(document.OpenDocumentFile(path), document::Outcome::Done);
         EXPECT_EQ(document.Comm.DeviceType, type);
     }
 }
@@ -155,9 +157,9 @@ TEST_F(DocumentFile, InputCodeFourKeepsTheMeasuredVariable)
 {
     document.Comm.InputConfig = 0x44;
     const std::string path = dir.File("code4.velt");
-    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
     document.Comm.MeasuredVariable = 3;
-    ASSERT_EQ(document.OpenDocumentFile(path), doc::Outcome::Done);
+    ASSERT_EQ(document.OpenDocumentFile(path), document::Outcome::Done);
     EXPECT_EQ(document.Comm.MeasuredVariable, 3);
 }
 
@@ -175,7 +177,7 @@ TEST_P(DocumentBadFile, IsRefusedAndChangesNothing)
     ApplyDocumentDefaults(other);
     other.InputHigh = 77;
     other.Out2Flags = 0x22;
-    auto bytes = doc::StoreConfiguration(other);
+    auto bytes = document::StoreConfiguration(other);
     std::vector<unsigned char> file(bytes.begin(), bytes.end());
     GetParam().damage(file);
     const std::string path = dir.File("bad.velt");
@@ -184,7 +186,7 @@ TEST_P(DocumentBadFile, IsRefusedAndChangesNothing)
     document.Comm.TripPoint = 12.5f;
     document.ConfigPar.InputHigh = 9.0f;
     const ConfigRecord before = document.Comm;
-    EXPECT_EQ(document.OpenDocumentFile(path), doc::Outcome::FileFailed);
+    EXPECT_EQ(document.OpenDocumentFile(path), document::Outcome::FileFailed);
     EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
     EXPECT_EQ(document.ConfigPar.InputHigh, 9.0f);
     EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
@@ -215,38 +217,38 @@ TEST_F(DocumentFile, BadFileBoxNamesThePathAndTheReason)
 
 TEST_F(DocumentFile, TableMarkIsNotExamined)
 {
-    auto bytes = doc::StoreConfiguration(document.Comm);
+    auto bytes = document::StoreConfiguration(document.Comm);
     bytes[87] = 34;
     ConfigRecord r;
-    EXPECT_EQ(doc::ParseConfiguration(bytes, r).status, doc::LoadStatus::Ok);
+    EXPECT_EQ(document::ParseConfiguration(bytes, r).status, document::LoadStatus::Ok);
     EXPECT_EQ(r.CharacteristicTable[0], -1000);
 }
 
 TEST_F(DocumentFile, MissingFileAndFolderAreRefused)
 {
-    EXPECT_EQ(document.OpenDocumentFile(dir.File("nothing.velt")), doc::Outcome::FileFailed);
-    EXPECT_EQ(document.OpenDocumentFile(dir.Path().string()), doc::Outcome::FileFailed);
+    EXPECT_EQ(document.OpenDocumentFile(dir.File("nothing.velt")), document::Outcome::FileFailed);
+    EXPECT_EQ(document.OpenDocumentFile(dir.Path().string()), document::Outcome::FileFailed);
     EXPECT_EQ(prompter.Boxes().size(), 2u);
 }
 
 TEST_F(DocumentFile, FailedSaveKeepsTheOldFile)
 {
     const std::string path = dir.File("keep.velt");
-    ASSERT_EQ(document.SaveDocumentFile(path), doc::Outcome::Done);
+    ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
     const auto before = TempDir::Read(path);
 
     // A folder that refuses new files: the temporary file cannot be created.
     if (::geteuid() != 0) {
         ::chmod(dir.Path().c_str(), 0500);
         document.Comm.InputHigh = 99;
-        EXPECT_EQ(document.SaveDocumentFile(path), doc::Outcome::FileFailed);
+        EXPECT_EQ(document.SaveDocumentFile(path), document::Outcome::FileFailed);
         ::chmod(dir.Path().c_str(), 0700);
         EXPECT_EQ(TempDir::Read(path), before);
     }
     // Saving over a folder fails without touching it.
     const std::string folder = dir.File("folder.velt");
     std::filesystem::create_directory(folder);
-    EXPECT_EQ(document.SaveDocumentFile(folder), doc::Outcome::FileFailed);
+    EXPECT_EQ(document.SaveDocumentFile(folder), document::Outcome::FileFailed);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(document.PathName, path);
     // No temporary files are left behind.
@@ -262,7 +264,7 @@ TEST_F(DocumentFile, NewAnsweredCancelOnlyResetsTheDevice)
     document.DeviceSelct.DeviceType = kKvt;
     document.Comm.InputHigh = 300;
     prompter.QueueAnswer(ui::Answer::Cancel);
-    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Cancelled);
+    EXPECT_EQ(document.OnNewFile(), document::Outcome::Cancelled);
     EXPECT_EQ(document.Comm.DeviceType, kQ318);
     EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
     EXPECT_EQ(document.Comm.InputHigh, 300.0f);
@@ -277,7 +279,7 @@ TEST_F(DocumentFile, NewKeepsOutputOneAndTaps)
     document.Comm.Out1Type = 15;
     document.Comm.InputHigh = 300;
     prompter.QueueAnswer(ui::Answer::No);
-    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Done);
+    EXPECT_EQ(document.OnNewFile(), document::Outcome::Done);
     EXPECT_EQ(document.Comm.InputHigh, 5.0f);
     EXPECT_EQ(document.Comm.Out1Max, 10.0f);
     EXPECT_EQ(document.Comm.MaxTap, 152);
@@ -291,17 +293,17 @@ TEST_F(DocumentFile, NewAnsweredYesSavesFirstEvenWhenTheSaveIsCancelled)
     prompter.QueueAnswer(ui::Answer::Yes);
     const std::string path = dir.File("before-new.velt");
     prompter.QueueSavePath(path);
-    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Done);
+    EXPECT_EQ(document.OnNewFile(), document::Outcome::Done);
     ConfigRecord saved;
-    std::vector<comm::byte> bytes;
-    doc::ReadWholeFile(path, bytes, 1000);
-    ASSERT_EQ(doc::ParseConfiguration(bytes, saved).status, doc::LoadStatus::Ok);
+    std::vector<link::byte> bytes;
+    document::ReadWholeFile(path, bytes, 1000);
+    ASSERT_EQ(document::ParseConfiguration(bytes, saved).status, document::LoadStatus::Ok);
     EXPECT_EQ(saved.InputHigh, 300.0f);
     EXPECT_EQ(document.Comm.InputHigh, 5.0f);
 
     prompter.QueueAnswer(ui::Answer::Yes);  // and the save dialog is cancelled
     document.Comm.InputHigh = 301;
-    EXPECT_EQ(document.OnNewFile(), doc::Outcome::Done);
+    EXPECT_EQ(document.OnNewFile(), document::Outcome::Done);
     EXPECT_EQ(document.Comm.InputHigh, 5.0f);
 }
 
@@ -327,9 +329,9 @@ TEST_F(DocumentFile, HostHearsOfEveryFileOpenedOrSaved)
     const std::string good = dir.File("good.velt");
     const std::string bad = dir.File("bad.velt");
     TempDir::Write(bad, {54, 0, 0, 0});
-    ASSERT_EQ(document.SaveDocumentFile(good), doc::Outcome::Done);
-    ASSERT_EQ(document.OpenDocumentFile(good), doc::Outcome::Done);
-    EXPECT_EQ(document.OpenDocumentFile(bad), doc::Outcome::FileFailed);
-    EXPECT_EQ(document.SaveDocumentFile(dir.Path().string()), doc::Outcome::FileFailed);
+    ASSERT_EQ(document.SaveDocumentFile(good), document::Outcome::Done);
+    ASSERT_EQ(document.OpenDocumentFile(good), document::Outcome::Done);
+    EXPECT_EQ(document.OpenDocumentFile(bad), document::Outcome::FileFailed);
+    EXPECT_EQ(document.SaveDocumentFile(dir.Path().string()), document::Outcome::FileFailed);
     EXPECT_EQ(heard, (std::vector<std::string>{good, good}));
 }

@@ -5,7 +5,9 @@
 #include "link/ConfigRecord.h"
 #include "link/Protocol.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 
 namespace {
 

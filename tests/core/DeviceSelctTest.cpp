@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/DeviceSelct.h"
+#include "settings/DeviceSelct.h"
 #include "document/Q318conDoc.h"
 #include "ui/Clock.h"
 #include "ui/DialogDriver.h"
 #include "ui/ScriptedPrompter.h"
+
+using namespace q318;
 
 namespace {
 
@@ -29,12 +31,12 @@ std::ostream& operator<<(std::ostream& os, const Flags& f)
               << ", changed " << f.changed << "}";
 }
 
-Flags Read(const app::CDeviceSelct& d)
+Flags Read(const settings::CDeviceSelct& d)
 {
     return {d.DeviceType, d.WideRangePending, d.NarrowRangePending, d.KeepOnCancel, d.DeviceChanged};
 }
 
-void Write(app::CDeviceSelct& d, const Flags& f)
+void Write(settings::CDeviceSelct& d, const Flags& f)
 {
     d.DeviceType = f.deviceType;
     d.WideRangePending = f.wide;
@@ -76,7 +78,7 @@ TEST_P(DeviceSelctClick, SetsMembersAndChecksOnlyItsBox)
 {
     const ClickCase& c = GetParam();
     ui::ScriptedPrompter prompter;
-    app::CDeviceSelct dialog;
+    settings::CDeviceSelct dialog;
     Write(dialog, c.before);
     ui::DialogDriver d(dialog, prompter);
     ASSERT_TRUE(d.Open());
@@ -104,7 +106,7 @@ TEST(DeviceSelct, OpensOnItsDeviceType)
     ui::ScriptedPrompter prompter;
     for (const auto& [type, box] : cases) {
         SCOPED_TRACE(type);
-        app::CDeviceSelct dialog;
+        settings::CDeviceSelct dialog;
         dialog.DeviceType = type;
         ui::DialogDriver d(dialog, prompter);
         ASSERT_TRUE(d.Open());
@@ -114,7 +116,7 @@ TEST(DeviceSelct, OpensOnItsDeviceType)
 
 TEST(DeviceSelct, TemplateAndTheOnlyWayOut)
 {
-    const ui::DialogTemplate t = app::CDeviceSelct::MakeTemplate();
+    const ui::DialogTemplate t = settings::CDeviceSelct::MakeTemplate();
     EXPECT_EQ(t.id, 175);
     EXPECT_EQ(t.caption, "                      Select Device type");
     EXPECT_TRUE(t.Has(ui::kNoCloseBox));
@@ -127,7 +129,7 @@ TEST(DeviceSelct, TemplateAndTheOnlyWayOut)
     }
 
     ui::ScriptedPrompter prompter;
-    app::CDeviceSelct dialog;
+    settings::CDeviceSelct dialog;
     ui::DialogDriver d(dialog, prompter);
     ASSERT_TRUE(d.Open());
     EXPECT_FALSE(d.GetControls().Visible(ui::kIdCancel));
@@ -143,7 +145,7 @@ class DeviceCommand : public ::testing::Test {
 protected:
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
-    doc::CQ318conDoc document{prompter, clock};
+    document::CQ318conDoc document{prompter, clock};
 };
 
 TEST_F(DeviceCommand, KvtThenQ318InOneOpeningLeavesBothPending)
@@ -166,11 +168,11 @@ TEST_F(DeviceCommand, OpensOnTheDeviceOfALoadedFile)
         ("q318-devsel-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".velt");
     {
         ui::ScriptedPrompter p;
-        doc::CQ318conDoc writer{p, clock};
-        writer.Comm.DeviceType = comm::kKvt;
-        ASSERT_EQ(writer.SaveDocumentFile(file.string()), doc::Outcome::Done);
+        document::CQ318conDoc writer{p, clock};
+        writer.Comm.DeviceType = link::kKvt;
+        ASSERT_EQ(writer.SaveDocumentFile(file.string()), document::Outcome::Done);
     }
-    ASSERT_EQ(document.OpenDocumentFile(file.string()), doc::Outcome::Done);
+    ASSERT_EQ(document.OpenDocumentFile(file.string()), document::Outcome::Done);
     std::filesystem::remove(file);
 
     int shown = 0;
@@ -180,7 +182,7 @@ TEST_F(DeviceCommand, OpensOnTheDeviceOfALoadedFile)
     });
     document.OnDevice();
     EXPECT_EQ(shown, kKvtBox);
-    EXPECT_EQ(document.Comm.DeviceType, comm::kKvt);
+    EXPECT_EQ(document.Comm.DeviceType, link::kKvt);
 }
 
 }  // namespace

@@ -14,16 +14,18 @@
 #include "ui/DialogDriver.h"
 #include "ui/ScriptedPrompter.h"
 
-using comm::ConfigRecord;
+using namespace q318;
+
+using link::ConfigRecord;
 using settings::CConfigPar;
 
 namespace {
 
 // The simulated device behind an in-memory port, so the real protocol runs without a terminal.
-class WirePort : public comm::SerialPort {
+class WirePort : public link::SerialPort {
 public:
     explicit WirePort(sim::Device& device) : device_(device) {}
-    comm::OpenResult Open(const std::string&, int, int, int) override
+    link::OpenResult Open(const std::string&, int, int, int) override
     {
         open_ = true;
         return {};
@@ -68,7 +70,7 @@ const Synced<float> kFloats[] = {
     {"LeadResistance", &ConfigRecord::LeadResistance, &CConfigPar::LeadResistance},
     {"Out2OpenCircuitValue", &ConfigRecord::Out2OpenCircuitValue, &CConfigPar::Out2OpenCircuitValue},
 };
-const Synced<comm::byte> kBytes[] = {
+const Synced<link::byte> kBytes[] = {
     {"Out2Flags", &ConfigRecord::Out2Flags, &CConfigPar::Out2Flags},
     {"Out2Type", &ConfigRecord::Out2Type, &CConfigPar::Out2Type},
     {"InputConfig", &ConfigRecord::InputConfig, &CConfigPar::InputConfig},
@@ -81,11 +83,11 @@ const Synced<int> kInts[] = {
 };
 
 constexpr float kPoisonFloat = -123.25f;
-constexpr comm::byte kPoisonByte = 0x5A;
+constexpr link::byte kPoisonByte = 0x5A;
 constexpr int kPoisonInt = -7;
 
 // Values no copy point would produce, so a field that was not copied shows.
-void Poison(doc::CQ318conDoc& d)
+void Poison(document::CQ318conDoc& d)
 {
     for (const auto& f : kFloats)
         d.ConfigPar.*f.copy = kPoisonFloat;
@@ -101,7 +103,7 @@ void Poison(doc::CQ318conDoc& d)
     d.DlgTrip.TripPoint = d.DlgTrip.Hysteresis = d.DlgTrip.EnergizingDelay = d.DlgTrip.DeenergizingDelay = kPoisonFloat;
 }
 
-void ExpectCopiesFollowRecord(const doc::CQ318conDoc& d)
+void ExpectCopiesFollowRecord(const document::CQ318conDoc& d)
 {
     const ConfigRecord& r = d.Comm;
     for (const auto& f : kFloats)
@@ -147,7 +149,7 @@ void Configure(ConfigRecord& r, int deviceType)
     r.Hysteresis = 2.0f;
     r.EnergizingDelay = 3.0f;
     r.DeenergizingDelay = 4.0f;
-    for (int i = 0; i < comm::kTableSize; ++i)
+    for (int i = 0; i < link::kTableSize; ++i)
         r.CharacteristicTable[i] = 7 * i + 1;
 }
 
@@ -155,7 +157,7 @@ class DocumentDialogs : public ::testing::Test {
 protected:
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
-    doc::CQ318conDoc document{prompter, clock};
+    document::CQ318conDoc document{prompter, clock};
     testsupport::TempDir dir;
 };
 
@@ -174,7 +176,7 @@ TEST_F(DocumentDialogs, FreshDocumentDialogsHoldTheirDefaults)
     EXPECT_EQ(p.LowestTapZero, 0);
     EXPECT_EQ(p.Frequency50, 1);
     EXPECT_EQ(p.InputConfig, 0x40);
-    EXPECT_EQ(p.DeviceType, comm::kQ318);
+    EXPECT_EQ(p.DeviceType, link::kQ318);
     EXPECT_EQ(p.RelayForOpenCircuit, 0);
     EXPECT_EQ((std::vector<int>{p.Out2Current, p.Out2Direct, p.Linearized, p.RelayDisabled, p.OutputToValue}),
               (std::vector<int>{1, 1, 1, 1, 1}));
@@ -192,7 +194,7 @@ TEST_F(DocumentDialogs, FreshDocumentDialogsHoldTheirDefaults)
     EXPECT_EQ(t.Committed, settings::TripBoxFlags{});
     EXPECT_EQ(t.Committed.NotUsed, 1);
 
-    EXPECT_EQ(document.DeviceSelct.DeviceType, comm::kQ318);
+    EXPECT_EQ(document.DeviceSelct.DeviceType, link::kQ318);
     EXPECT_EQ(document.ComSelect.GetPort(), 1);
 }
 
@@ -201,14 +203,14 @@ TEST_F(DocumentDialogs, FileLoadReachesTheDialogs)
     const std::string file = dir.File("hx.velt");
     {
         ui::ScriptedPrompter p;
-        doc::CQ318conDoc writer{p, clock};
-        Configure(writer.Comm, comm::kHx40b);
-        ASSERT_EQ(writer.SaveDocumentFile(file), doc::Outcome::Done);
+        document::CQ318conDoc writer{p, clock};
+        Configure(writer.Comm, link::kHx40b);
+        ASSERT_EQ(writer.SaveDocumentFile(file), document::Outcome::Done);
     }
     Poison(document);
-    ASSERT_EQ(document.OpenDocumentFile(file), doc::Outcome::Done);
+    ASSERT_EQ(document.OpenDocumentFile(file), document::Outcome::Done);
     ASSERT_EQ(document.Comm.InputHigh, 250.0f);
-    ASSERT_EQ(document.Comm.DeviceType, comm::kHx40b);
+    ASSERT_EQ(document.Comm.DeviceType, link::kHx40b);
     ExpectCopiesFollowRecord(document);
     // Output 1 reaches the copy only on a read-back.
     EXPECT_EQ(document.ConfigPar.Out1Min, kPoisonFloat);
@@ -220,7 +222,7 @@ TEST_F(DocumentDialogs, RefusedFileLeavesTheDialogsAlone)
     const std::string file = dir.File("short.velt");
     testsupport::TempDir::Write(file, {55, 33, 1, 2});
     Poison(document);
-    EXPECT_EQ(document.OpenDocumentFile(file), doc::Outcome::FileFailed);
+    EXPECT_EQ(document.OpenDocumentFile(file), document::Outcome::FileFailed);
     EXPECT_EQ(document.ConfigPar.InputHigh, kPoisonFloat);
     EXPECT_EQ(document.DlgTrip.ReturnedCode, kPoisonByte);
     EXPECT_EQ(document.DeviceSelct.DeviceType, kPoisonInt);
@@ -232,15 +234,15 @@ TEST_F(DocumentDialogs, ReadConfigurationReachesTheDialogs)
     const auto wire = [&device] { return std::make_unique<WirePort>(device); };
     {
         ui::ScriptedPrompter p;
-        doc::CQ318conDoc writer{p, clock, wire};
-        Configure(writer.Comm, comm::kKvt);
-        ASSERT_EQ(writer.OnWriteConfiguration(), doc::Outcome::Done) << (p.Texts().empty() ? "" : p.Texts()[0]);
+        document::CQ318conDoc writer{p, clock, wire};
+        Configure(writer.Comm, link::kKvt);
+        ASSERT_EQ(writer.OnWriteConfiguration(), document::Outcome::Done) << (p.Texts().empty() ? "" : p.Texts()[0]);
     }
 
-    doc::CQ318conDoc reader{prompter, clock, wire};
+    document::CQ318conDoc reader{prompter, clock, wire};
     Poison(reader);
-    ASSERT_EQ(reader.OnReadConfiguration(), doc::Outcome::Done);
-    ASSERT_EQ(reader.Comm.DeviceType, comm::kKvt);
+    ASSERT_EQ(reader.OnReadConfiguration(), document::Outcome::Done);
+    ASSERT_EQ(reader.Comm.DeviceType, link::kKvt);
     ASSERT_NEAR(reader.Comm.InputHigh, 250.0f, 0.1f);  // the device held a fifth
     ExpectCopiesFollowRecord(reader);
     EXPECT_EQ(reader.ConfigPar.Out1Min, reader.Comm.Out1Min);
@@ -255,8 +257,8 @@ TEST_F(DocumentDialogs, NewSetsOnlyTheDeviceChoice)
         Poison(document);
         prompter.QueueAnswer(answer);
         document.OnNewFile();
-        EXPECT_EQ(document.DeviceSelct.DeviceType, comm::kQ318);
-        EXPECT_EQ(document.Comm.DeviceType, comm::kQ318);
+        EXPECT_EQ(document.DeviceSelct.DeviceType, link::kQ318);
+        EXPECT_EQ(document.Comm.DeviceType, link::kQ318);
         // The editing copies are not reset.
         EXPECT_EQ(document.ConfigPar.InputHigh, kPoisonFloat);
         EXPECT_EQ(document.ConfigPar.DeviceType, kPoisonInt);
@@ -271,7 +273,7 @@ TEST_F(DocumentDialogs, DeviceCommandAppliesTheChoice)
         int deviceType;
         int changed;
     };
-    const Case cases[] = {{1075, comm::kHx40b, 1}, {1076, comm::kKvt, 1}, {1074, comm::kQ318, 0}};
+    const Case cases[] = {{1075, link::kHx40b, 1}, {1076, link::kKvt, 1}, {1074, link::kQ318, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         prompter.Clear();
@@ -280,7 +282,7 @@ TEST_F(DocumentDialogs, DeviceCommandAppliesTheChoice)
             d.Click(c.box);
             d.PressOk();
         });
-        EXPECT_EQ(document.OnDevice(), doc::Outcome::Done);
+        EXPECT_EQ(document.OnDevice(), document::Outcome::Done);
         EXPECT_EQ(document.Comm.DeviceType, c.deviceType);
         EXPECT_EQ(document.Comm.DeviceChanged, c.changed);
         EXPECT_EQ(document.ConfigPar.DeviceChanged, c.changed);
@@ -301,7 +303,7 @@ TEST_F(DocumentDialogs, ComPortCommandLeavesTheRecordAlone)
         d.Click(1042);
         d.PressOk();
     });
-    EXPECT_EQ(document.OnComPort(), doc::Outcome::Done);
+    EXPECT_EQ(document.OnComPort(), document::Outcome::Done);
     EXPECT_EQ(document.ComSelect.GetPort(), 2);
     EXPECT_EQ(document.PortName(), "COM2");
     EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
@@ -315,7 +317,7 @@ TEST(DialogTemplates, IdsUniqueAndControlsInside)
 {
     const ui::DialogTemplate templates[] = {
         settings::CConfigPar::MakeTemplate(), settings::CDlgTrip::MakeTemplate(),
-        settings::CNotripoint::MakeTemplate(), app::CDeviceSelct::MakeTemplate(),
+        settings::CNotripoint::MakeTemplate(), settings::CDeviceSelct::MakeTemplate(),
         service::CComSelect::MakeTemplate(),
     };
     for (const auto& t : templates) {

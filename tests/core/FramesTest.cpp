@@ -7,7 +7,9 @@
 #include "link/Protocol.h"
 #include "support/Bytes.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 using testsupport::Bytes;
 using testsupport::Hex;
 

@@ -8,7 +8,9 @@
 #include "view/Report.h"
 #include "view/ViewTexts.h"
 
-namespace view {
+using namespace q318;
+
+namespace q318::view {
 
 void PrintTo(const FontOp& op, std::ostream* os)
 {
@@ -24,17 +26,17 @@ void PrintTo(const LineOp& op, std::ostream* os)
     *os << "Line(" << op.x1 << ", " << op.y1 << ", " << op.x2 << ", " << op.y2 << ")";
 }
 
-}  // namespace view
+}  // namespace q318::view
 
 using namespace view;
 
 namespace {
 
 // A Pt 100 in 3-wire connection with a high alarm.
-comm::ConfigRecord Pt100Record()
+link::ConfigRecord Pt100Record()
 {
-    comm::ConfigRecord r;
-    comm::ApplyDocumentDefaults(r);
+    link::ConfigRecord r;
+    link::ApplyDocumentDefaults(r);
     r.InputConfig = 0x42;
     r.SensorConfig = (3 << 5) | 17;
     r.InputHigh = 250.0f;
@@ -53,7 +55,7 @@ const char* const kFace = "Times New Roman";
 
 TEST(Report, GoldenPageForOneConfiguration)
 {
-    comm::ConfigRecord record = Pt100Record();
+    link::ConfigRecord record = Pt100Record();
     TextBuilder builder;
     const std::vector<DrawOp> ops = BuildReport(builder.Rebuild(record));
 
@@ -132,7 +134,7 @@ TEST(Report, GoldenPageForOneConfiguration)
 
 TEST(Report, TripPointNotUsedPrintsDashesBelowTheType)
 {
-    comm::ConfigRecord record = Pt100Record();
+    link::ConfigRecord record = Pt100Record();
     record.TripPointType = 0;
     TextBuilder builder;
     const std::vector<DrawOp> ops = BuildReport(builder.Rebuild(record));
@@ -148,8 +150,8 @@ TEST(Report, TripPointNotUsedPrintsDashesBelowTheType)
 
 TEST(Report, OutputOneColumnAndTapsAreNotPrinted)
 {
-    comm::ConfigRecord record = Pt100Record();
-    record.DeviceType = comm::kKvt;
+    link::ConfigRecord record = Pt100Record();
+    record.DeviceType = link::kKvt;
     record.InputConfig = 0x45;
     record.SensorConfig = 5 << 5;
     record.MaxTap = 152;

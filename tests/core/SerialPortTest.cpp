@@ -7,6 +7,8 @@
 #include "link/SerialPort.h"
 #include "support/TempDir.h"
 
+using namespace q318;
+
 TEST(OpenFailureReason, SaysWhatThePersonCanDo)
 {
     testsupport::TempDir dir;
@@ -27,7 +29,7 @@ TEST(OpenFailureReason, SaysWhatThePersonCanDo)
                      owner->gr_name + ") and log in again."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(comm::OpenFailureReason(port, c.err), c.says) << c.err;
+        EXPECT_EQ(link::OpenFailureReason(port, c.err), c.says) << c.err;
     // A device that is gone cannot name its group.
-    EXPECT_NE(comm::OpenFailureReason(dir.File("gone"), EACCES).find("(usually dialout)"), std::string::npos);
+    EXPECT_NE(link::OpenFailureReason(dir.File("gone"), EACCES).find("(usually dialout)"), std::string::npos);
 }

@@ -9,7 +9,9 @@
 #include "sim/Device.h"
 #include "support/Bytes.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 using testsupport::Bytes;
 using testsupport::Hex;
 using sim::Device;

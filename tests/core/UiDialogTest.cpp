@@ -7,6 +7,8 @@
 #include "ui/DialogDriver.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 using namespace ui;
 
 namespace {

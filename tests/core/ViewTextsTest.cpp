@@ -12,8 +12,10 @@
 #include "view/FormLayout.h"
 #include "view/ViewTexts.h"
 
+using namespace q318;
+
 using namespace view;
-using comm::ConfigRecord;
+using link::ConfigRecord;
 
 namespace {
 
@@ -144,7 +146,7 @@ TEST(ViewTexts, EachSensorCode)
     for (int code = 0; code < 32; ++code) {
         ConfigRecord record = FreshDocument();
         record.InputConfig = 0x42;
-        record.SensorConfig = static_cast<comm::byte>(code);
+        record.SensorConfig = static_cast<link::byte>(code);
         TextBuilder builder;
         builder.Rebuild(record);
         std::string expected = " ";  // codes the form has no name for
@@ -182,7 +184,7 @@ TEST(ViewTexts, EachConnectionCode)
     for (const Row& row : rows) {
         ConfigRecord record = FreshDocument();
         record.InputConfig = 0x42;
-        record.SensorConfig = static_cast<comm::byte>((row.code << 5) | 4);
+        record.SensorConfig = static_cast<link::byte>((row.code << 5) | 4);
         record.ReferenceTemperature = 20.0f;
         record.LeadResistance = 3.0f;
         TextBuilder builder;
@@ -215,7 +217,7 @@ TEST(ViewTexts, EachCharacteristicCode)
     };
     for (const Row& row : rows) {
         ConfigRecord record = FreshDocument();
-        record.InputConfig = static_cast<comm::byte>(0x40 | (row.code << 3));
+        record.InputConfig = static_cast<link::byte>(0x40 | (row.code << 3));
         TextBuilder builder;
         builder.Rebuild(record);
         ExpectTexts(builder, {{1205, row.function}, {1219, row.scaling}, {1203, row.variable},
@@ -289,8 +291,8 @@ TEST(ViewTexts, TripCodesWithTheirValues)
     for (const Row& row : rows) {
         for (int inputCode : {0, 1, 2, 5}) {
             ConfigRecord record = FreshDocument();
-            record.InputConfig = static_cast<comm::byte>(0x40 | inputCode);
-            record.TripPointType = static_cast<comm::byte>(row.code);
+            record.InputConfig = static_cast<link::byte>(0x40 | inputCode);
+            record.TripPointType = static_cast<link::byte>(row.code);
             record.DeenergizingDelay = 2.0f;
             TextBuilder builder;
             builder.Rebuild(record);
@@ -324,7 +326,7 @@ TEST(ViewTexts, UnknownTripCodesKeepTheLastTypeRelayAndLed)
         TextBuilder builder;
         record.TripPointType = 9;
         builder.Rebuild(record);
-        record.TripPointType = static_cast<comm::byte>(code);
+        record.TripPointType = static_cast<link::byte>(code);
         record.TripPoint = 40.0f;
         builder.Rebuild(record);
         ExpectTexts(builder, {{1208, "High Alarm."}, {1214, "Denergized"}, {1213, "ON"},
@@ -361,7 +363,7 @@ TEST(ViewTexts, UnknownInputCodesKeepTheLastVariableWithoutGrowing)
     builder.Rebuild(record);
     for (int code : {4, 6, 7}) {
         // Non-linear and a transmitter connection both append to the measured variable.
-        record.InputConfig = static_cast<comm::byte>(0x08 | code);
+        record.InputConfig = static_cast<link::byte>(0x08 | code);
         for (int repaint = 0; repaint < 3; ++repaint)
             builder.Rebuild(record);
         ExpectTexts(builder, {{1203, "Temperature Non-linearized transmitter"},
@@ -383,7 +385,7 @@ TEST(ViewTexts, UnknownInputCodeOnTheFirstRepaint)
 TEST(ViewTexts, TapPositionTransducerColumns)
 {
     auto kvt = [](ConfigRecord& r) {
-        r.DeviceType = comm::kKvt;
+        r.DeviceType = link::kKvt;
         r.InputConfig = 0x45;
         r.SensorConfig = 5 << 5;
         r.Out1Min = 4.0f;
@@ -415,7 +417,7 @@ TEST(ViewTexts, TapPositionTransducerColumns)
 TEST(ViewTexts, TapPositionTransducerForcesTheTripPointOff)
 {
     ConfigRecord record = FreshDocument();
-    record.DeviceType = comm::kKvt;
+    record.DeviceType = link::kKvt;
     record.InputConfig = 0x45;
     record.TripPointType = 9;
     ConfigRecord before = record;
@@ -437,7 +439,7 @@ TEST(ViewTexts, TapPositionTransducerForcesTheTripPointOff)
 TEST(ViewTexts, PresetPageShownOnceForTheTapPositionTransducer)
 {
     ConfigRecord record = FreshDocument();
-    record.DeviceType = comm::kKvt;
+    record.DeviceType = link::kKvt;
     record.DeviceChanged = 1;
     TextBuilder builder;
     const DisplayTexts expected = {
@@ -461,7 +463,7 @@ TEST(ViewTexts, PresetPageShownOnceForTheTapPositionTransducer)
 TEST(ViewTexts, PresetPageOfTheSecondModelKeepsTheOutputOneColumn)
 {
     ConfigRecord record = FreshDocument();
-    record.DeviceType = comm::kKvt;
+    record.DeviceType = link::kKvt;
     record.Out1Min = 4.0f;
     TextBuilder builder;
     builder.Rebuild(record);
@@ -471,7 +473,7 @@ TEST(ViewTexts, PresetPageOfTheSecondModelKeepsTheOutputOneColumn)
     builder.Rebuild(record);
     ASSERT_EQ(builder.Text(1207), "7.0 Ohm");
 
-    record.DeviceType = comm::kHx40b;
+    record.DeviceType = link::kHx40b;
     record.DeviceChanged = 1;
     builder.Rebuild(record);
     ExpectTexts(builder, {{1207, "7.0 Ohm"}, {1221, "4.00 V"}, {1224, "0 %"},
@@ -482,7 +484,7 @@ TEST(ViewTexts, PresetPageOfTheSecondModelKeepsTheOutputOneColumn)
 TEST(ViewTexts, GarbageValuesNeverBreakTheBuilder)
 {
     ConfigRecord record = FreshDocument();
-    record.DeviceType = comm::kKvt;
+    record.DeviceType = link::kKvt;
     record.InputLow = std::numeric_limits<float>::quiet_NaN();
     record.InputHigh = std::numeric_limits<float>::max();
     record.Out2StartupValue = std::numeric_limits<float>::infinity();
@@ -497,10 +499,10 @@ TEST(ViewTexts, GarbageValuesNeverBreakTheBuilder)
     // Every code byte combination gives the 29 labels in order.
     for (int input = 0; input < 256; ++input) {
         for (int sensor = 0; sensor < 256; sensor += 3) {
-            record.InputConfig = static_cast<comm::byte>(input);
-            record.SensorConfig = static_cast<comm::byte>(sensor);
-            record.AlarmConfig = static_cast<comm::byte>(sensor);
-            record.TripPointType = static_cast<comm::byte>(input);
+            record.InputConfig = static_cast<link::byte>(input);
+            record.SensorConfig = static_cast<link::byte>(sensor);
+            record.AlarmConfig = static_cast<link::byte>(sensor);
+            record.TripPointType = static_cast<link::byte>(input);
             record.DeviceType = input % 4;
             const DisplayTexts& texts = builder.Rebuild(record);
             ASSERT_EQ(texts.size(), kLabelOrder.size());

@@ -13,6 +13,8 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 
+using namespace q318;
+
 namespace {
 
 using AppRun = testsupport::RunResult;
@@ -42,9 +44,9 @@ protected:
 TEST_F(AppE2E, OpensTheFileNamedOnTheCommandLineAndExitsCleanly)
 {
     const std::string file = dir.File("plant.velt");
-    comm::ConfigRecord record;
-    comm::ApplyDocumentDefaults(record);
-    testsupport::TempDir::Write(file, doc::StoreConfiguration(record));
+    link::ConfigRecord record;
+    link::ApplyDocumentDefaults(record);
+    testsupport::TempDir::Write(file, document::StoreConfiguration(record));
 
     const AppRun r = RunApp({file, "--quit-after-start"}, dir.Path().string());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -65,7 +67,7 @@ TEST_F(AppE2E, AFileThatCannotBeOpenedEndsTheProgramAfterTheMessage)
 {
     const RefusedCase cases[] = {
         {"missing.velt", {}, "Cannot open the configuration file "},
-        {"zeros.velt", std::vector<unsigned char>(doc::kFileSize, 0), "Not a Valid *.velt format"},
+        {"zeros.velt", std::vector<unsigned char>(document::kFileSize, 0), "Not a Valid *.velt format"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,8 @@
 #include "support/Process.h"
 #include "view/ViewTexts.h"
 
+using namespace q318;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,10 +181,10 @@ TEST(CliShow, PrintsTheViewTextsInOrder)
     const Result r = RunCli({"show", file});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    comm::ConfigRecord record;
-    comm::ApplyDocumentDefaults(record);
-    record.DeviceType = comm::kKvt;
-    record.Out2Flags = comm::WithDeviceBits(record.Out2Flags, comm::kKvt);
+    link::ConfigRecord record;
+    link::ApplyDocumentDefaults(record);
+    record.DeviceType = link::kKvt;
+    record.Out2Flags = link::WithDeviceBits(record.Out2Flags, link::kKvt);
     record.Out1Type = 15;  // bit 7 of the flags is clear
     view::TextBuilder builder;
     const auto& texts = builder.Rebuild(record);

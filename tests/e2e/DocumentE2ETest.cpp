@@ -10,7 +10,9 @@
 #include "ui/Clock.h"
 #include "ui/ScriptedPrompter.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 
 namespace {
 
@@ -32,7 +34,7 @@ protected:
 
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
-    doc::CQ318conDoc document{prompter, clock};
+    document::CQ318conDoc document{prompter, clock};
     std::unique_ptr<sim::PtySimulator> simulator;
 };
 
@@ -65,7 +67,7 @@ TEST_F(DocumentDevice, WriteThenReadGivesTheSameQ318Record)
 {
     static_cast<ConfigRecord&>(document.Comm) = Q318Configuration();
     const ConfigRecord written = document.Comm;
-    ASSERT_EQ(document.OnWriteConfiguration(), doc::Outcome::Done);
+    ASSERT_EQ(document.OnWriteConfiguration(), document::Outcome::Done);
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{msg::kConfigured});
     EXPECT_EQ(clock.Sleeps(), (std::vector<int>{1200, 150, 350}));
     EXPECT_FALSE(document.Comm.IsOpen());
@@ -75,7 +77,7 @@ TEST_F(DocumentDevice, WriteThenReadGivesTheSameQ318Record)
 
     prompter.Clear();
     ApplyDocumentDefaults(document.Comm);
-    ASSERT_EQ(document.OnReadConfiguration(), doc::Outcome::Done);
+    ASSERT_EQ(document.OnReadConfiguration(), document::Outcome::Done);
     EXPECT_TRUE(prompter.Texts().empty());
     const ConfigRecord& back = document.Comm;
     EXPECT_EQ(back.InputLow, written.InputLow);
@@ -105,7 +107,7 @@ TEST_F(DocumentDevice, WriteThenReadGivesTheSameQ318Record)
 
     // Written again, the read-back sends the very same frame.
     const auto first = *StoredFrame();
-    ASSERT_EQ(document.OnWriteConfiguration(), doc::Outcome::Done);
+    ASSERT_EQ(document.OnWriteConfiguration(), document::Outcome::Done);
     EXPECT_EQ(*StoredFrame(), first);
 }
 
@@ -125,7 +127,7 @@ TEST_F(DocumentDevice, KvtLimitsGoOutAsAFifthAndComeBackWhole)
     r.Out1Min = 0;
     r.Out1Max = 10;
     r.MaxTap = 152;
-    ASSERT_EQ(document.OnWriteConfiguration(), doc::Outcome::Done) << ::testing::PrintToString(prompter.Texts());
+    ASSERT_EQ(document.OnWriteConfiguration(), document::Outcome::Done) << ::testing::PrintToString(prompter.Texts());
     const auto frame = *StoredFrame();
     EXPECT_EQ(frame[1], 102);
     EXPECT_EQ(GetInt16(&frame[9]), EncodeTruncated(5000.0, 4500.0));
@@ -136,7 +138,7 @@ TEST_F(DocumentDevice, KvtLimitsGoOutAsAFifthAndComeBackWhole)
     r.DeviceType = kQ318;
     r.Out1Max = 20;
     r.Out1Type = 20;
-    ASSERT_EQ(document.OnReadConfiguration(), doc::Outcome::Done);
+    ASSERT_EQ(document.OnReadConfiguration(), document::Outcome::Done);
     EXPECT_EQ(r.DeviceType, kKvt);
     EXPECT_EQ(document.DeviceSelct.DeviceType, kKvt);
     EXPECT_EQ(document.ConfigPar.DeviceType, kKvt);
@@ -152,7 +154,7 @@ TEST_F(DocumentDevice, KvtLimitsGoOutAsAFifthAndComeBackWhole)
 TEST_F(DocumentDevice, Hx40bIsNeverWritten)
 {
     document.Comm.DeviceType = kHx40b;
-    EXPECT_EQ(document.OnWriteConfiguration(), doc::Outcome::DeviceFailed);
+    EXPECT_EQ(document.OnWriteConfiguration(), document::Outcome::DeviceFailed);
     EXPECT_EQ(prompter.Texts(),
               std::vector<std::string>{"Selected Device is not correct. Please select proper device and try again"});
     EXPECT_FALSE(StoredFrame().has_value());
@@ -166,7 +168,7 @@ TEST_F(DocumentDevice, ReadWithNoDeviceChangesNothing)
     document.Comm.DeviceType = kKvt;
     document.Comm.InputHigh = 25000;
     const ConfigRecord before = document.Comm;
-    EXPECT_EQ(document.OnReadConfiguration(), doc::Outcome::DeviceFailed);
+    EXPECT_EQ(document.OnReadConfiguration(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text, msg::kUploadNoReply);
     EXPECT_EQ(prompter.Boxes()[0].icon, ui::Icon::Stop);
@@ -176,7 +178,7 @@ TEST_F(DocumentDevice, ReadWithNoDeviceChangesNothing)
 
 TEST_F(DocumentDevice, FirmwareVersion)
 {
-    EXPECT_EQ(document.OnReadFirmwareVersion(), doc::Outcome::Done);
+    EXPECT_EQ(document.OnReadFirmwareVersion(), document::Outcome::Done);
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"EPROM(S/W) Version 3.2"});
     EXPECT_EQ(clock.Sleeps(), (std::vector<int>{1200, 150}));
     // Progress is shown while the device works and cleared afterwards.
@@ -191,7 +193,7 @@ TEST_F(DocumentDevice, ChosenComPortIsOpened)
     document.PortOverride.clear();
     PortTable::Global().Set(3, simulator->DevicePath());
     document.ComSelect.ComPort = 3;
-    EXPECT_EQ(document.OnReadFirmwareVersion(), doc::Outcome::Done);
+    EXPECT_EQ(document.OnReadFirmwareVersion(), document::Outcome::Done);
     EXPECT_EQ(document.Comm.DevicePath(), simulator->DevicePath());
     PortTable::Global().Reset(3);
 }
@@ -199,7 +201,7 @@ TEST_F(DocumentDevice, ChosenComPortIsOpened)
 TEST_F(DocumentDevice, MissingPortEndsAtOnce)
 {
     document.PortOverride = "/dev/q318-no-such-port";
-    EXPECT_EQ(document.OnWriteConfiguration(), doc::Outcome::DeviceFailed);
+    EXPECT_EQ(document.OnWriteConfiguration(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text, "Error");
     EXPECT_NE(prompter.Boxes()[0].detail.find("does not exist"), std::string::npos);
@@ -221,7 +223,7 @@ TEST_F(DocumentDevice, DeviceRefusalsOnWrite)
         prompter.Clear();
         simulator->SetFault(c.fault);
         const ConfigRecord before = document.Comm;
-        EXPECT_EQ(document.OnWriteConfiguration(), doc::Outcome::DeviceFailed) << sim::FaultName(c.fault);
+        EXPECT_EQ(document.OnWriteConfiguration(), document::Outcome::DeviceFailed) << sim::FaultName(c.fault);
         EXPECT_EQ(prompter.Texts(), c.texts) << sim::FaultName(c.fault);
         EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
         EXPECT_FALSE(StoredFrame().has_value());

@@ -19,7 +19,9 @@
 #include "link/Messages.h"
 #include "support/SimFixture.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 using sim::Model;
 
 extern char** environ;

@@ -10,7 +10,9 @@
 #include "link/Messages.h"
 #include "support/SimFixture.h"
 
-using namespace comm;
+using namespace q318;
+
+using namespace link;
 using sim::Fault;
 using ui::Icon;
 

@@ -19,6 +19,8 @@
 #include "view/Report.h"
 #include "view/ViewTexts.h"
 
+using namespace q318;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,10 +103,10 @@ std::vector<std::string> ExpectedRows(const view::DisplayTexts& texts)
     return patterns;
 }
 
-comm::ConfigRecord Sample()
+link::ConfigRecord Sample()
 {
-    comm::ConfigRecord r;
-    comm::ApplyDocumentDefaults(r);
+    link::ConfigRecord r;
+    link::ApplyDocumentDefaults(r);
     r.InputConfig = 0x02 | 0x80;        // temperature, 60 Hz
     r.SensorConfig = 4 | (7 << 5);      // type K, internal compensation
     r.InputLow = -20.0f;
@@ -121,10 +123,10 @@ comm::ConfigRecord Sample()
 
 class PdfE2E : public testing::Test {
 protected:
-    std::string Store(const std::string& name, const comm::ConfigRecord& r) const
+    std::string Store(const std::string& name, const link::ConfigRecord& r) const
     {
         const std::string file = dir.File(name);
-        testsupport::TempDir::Write(file, doc::StoreConfiguration(r));
+        testsupport::TempDir::Write(file, document::StoreConfiguration(r));
         return file;
     }
     // Files in the folder apart from the configuration files.
@@ -153,7 +155,7 @@ TEST_F(PdfE2E, ExportedReportHoldsEveryCaptionAndValueInItsRow)
         GTEST_SKIP() << "pdftotext is not installed";
 
     // The texts of the file as a fresh document shows them.
-    comm::ConfigRecord record = Sample();
+    link::ConfigRecord record = Sample();
     view::TextBuilder texts;
     texts.Rebuild(record);
     ASSERT_EQ(texts.Text(1204), " Type K-Internal Comp");
@@ -171,7 +173,7 @@ TEST_F(PdfE2E, ExportedReportHoldsEveryCaptionAndValueInItsRow)
 
 TEST_F(PdfE2E, CodesNobodyKnowsStillRender)
 {
-    comm::ConfigRecord r = Sample();
+    link::ConfigRecord r = Sample();
     r.InputConfig = 0xFF;
     r.SensorConfig = 0xFF;
     r.AlarmConfig = 0xFF;
@@ -190,7 +192,7 @@ TEST_F(PdfE2E, CodesNobodyKnowsStillRender)
 TEST_F(PdfE2E, RefusedFilesAndUnwritableTargetsLeaveNoPdf)
 {
     const std::string good = Store("good.velt", Sample());
-    testsupport::TempDir::Write(dir.File("zeros.velt"), std::vector<unsigned char>(doc::kFileSize, 0));
+    testsupport::TempDir::Write(dir.File("zeros.velt"), std::vector<unsigned char>(document::kFileSize, 0));
     fs::create_directory(dir.File("taken.pdf"));
     const struct {
         const char* name;

@@ -28,19 +28,21 @@
 #include "view/FormLayout.h"
 #include "view/ViewTexts.h"
 
+using namespace q318;
+
 namespace {
 
-using qtframe::MainWindow;
+using qt::frame::MainWindow;
 
 QString Q(std::string_view s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-comm::ConfigRecord Defaults()
+link::ConfigRecord Defaults()
 {
-    comm::ConfigRecord r;
-    comm::ApplyDocumentDefaults(r);
+    link::ConfigRecord r;
+    link::ApplyDocumentDefaults(r);
     return r;
 }
 
@@ -72,16 +74,16 @@ protected:
     {
         std::vector<QLabel*> found;
         for (QLabel* l : window.Form()->findChildren<QLabel*>())
-            if (l->text() == text && !l->property(qthost::kControlIdProperty).isValid())
+            if (l->text() == text && !l->property(qt::kControlIdProperty).isValid())
                 found.push_back(l);
         return found;
     }
 
     testsupport::TempDir dir;
     ui::ScriptedPrompter person;
-    qtframe::FramePrompter prompter{person, false};
+    qt::frame::FramePrompter prompter{person, false};
     static inline ui::FakeClock fakeClock_;
-    doc::CQ318conDoc document;
+    document::CQ318conDoc document;
     app::CQ318conApp application;
     app::CMainFrame frame{document};
     MainWindow window{frame, application, prompter};
@@ -96,7 +98,7 @@ struct Units {
 
 Units UnitsOfTheForm()
 {
-    const QFontMetrics metrics(qthost::TemplateFont(view::ConfigurationFormTemplate()));
+    const QFontMetrics metrics(qt::TemplateFont(view::ConfigurationFormTemplate()));
     const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return Units{(letters / 26 + 1) / 2, metrics.height()};
 }
@@ -183,7 +185,7 @@ TEST_F(FormFixture, HiddenLabelsAndTheirCaptionsStayHidden)
 // checked too.
 struct RecordCase {
     const char* name;
-    comm::ConfigRecord record;
+    link::ConfigRecord record;
 };
 
 std::vector<RecordCase> RecordCases()
@@ -191,7 +193,7 @@ std::vector<RecordCase> RecordCases()
     std::vector<RecordCase> cases;
     cases.push_back({"defaults", Defaults()});
 
-    comm::ConfigRecord pt100 = Defaults();
+    link::ConfigRecord pt100 = Defaults();
     pt100.InputConfig = 0x02;                      // temperature
     pt100.SensorConfig = 17 | (3 << 5);            // Pt 100, 3-wire
     pt100.TripPointType = 9;                       // high alarm
@@ -201,12 +203,12 @@ std::vector<RecordCase> RecordCases()
     pt100.InputHigh = 150.0f;
     cases.push_back({"pt100 with a trip point", pt100});
 
-    comm::ConfigRecord keep = pt100;
+    link::ConfigRecord keep = pt100;
     keep.TripPointType = 2;  // leaves type, relay and LED as they were
     cases.push_back({"trip code that keeps the texts", keep});
 
-    comm::ConfigRecord kvt = Defaults();
-    kvt.DeviceType = comm::kKvt;
+    link::ConfigRecord kvt = Defaults();
+    kvt.DeviceType = link::kKvt;
     kvt.Out2Flags = 0x20 | 0x80 | 0x02;
     kvt.MaxTap = 0x80 | 33;
     kvt.Out1Min = 4.0f;
@@ -214,7 +216,7 @@ std::vector<RecordCase> RecordCases()
     kvt.TripPointType = 8;  // forced to not used by showing it
     cases.push_back({"kvt", kvt});
 
-    comm::ConfigRecord unknown = Defaults();
+    link::ConfigRecord unknown = Defaults();
     unknown.InputConfig = 0xFF;
     unknown.SensorConfig = 0xFF;
     unknown.AlarmConfig = 0xFF;
@@ -237,19 +239,19 @@ TEST_F(FormFixture, LabelsShowWhatTheTextBuilderMakesOfTheRecord)
     view::TextBuilder expected;
     for (const RecordCase& c : RecordCases()) {
         SCOPED_TRACE(c.name);
-        static_cast<comm::ConfigRecord&>(document.Comm) = c.record;
-        comm::ConfigRecord copy = c.record;
+        static_cast<link::ConfigRecord&>(document.Comm) = c.record;
+        link::ConfigRecord copy = c.record;
         expected.Rebuild(copy);
         window.RefreshView();
         ExpectFormShows(expected);
         // The refresh writes back what the builder writes back, and nothing more.
-        EXPECT_EQ(static_cast<const comm::ConfigRecord&>(document.Comm), copy);
+        EXPECT_EQ(static_cast<const link::ConfigRecord&>(document.Comm), copy);
     }
 }
 
 TEST_F(FormFixture, KvtTripPointIsClearedByShowingIt)
 {
-    document.Comm.DeviceType = comm::kKvt;
+    document.Comm.DeviceType = link::kKvt;
     document.Comm.TripPointType = 10;
     window.RefreshView();
     EXPECT_EQ(document.Comm.TripPointType, 0);
@@ -258,13 +260,13 @@ TEST_F(FormFixture, KvtTripPointIsClearedByShowingIt)
 
 TEST_F(FormFixture, FollowsOpenAndNew)
 {
-    comm::ConfigRecord kvt = Defaults();
-    kvt.DeviceType = comm::kKvt;
-    kvt.Out2Flags = comm::WithDeviceBits(0x20, comm::kKvt);
+    link::ConfigRecord kvt = Defaults();
+    kvt.DeviceType = link::kKvt;
+    kvt.Out2Flags = link::WithDeviceBits(0x20, link::kKvt);
     kvt.MaxTap = 17;
     kvt.InputConfig = 0x01;  // current
     const std::string file = dir.File("kvt.velt");
-    testsupport::TempDir::Write(file, doc::StoreConfiguration(kvt));
+    testsupport::TempDir::Write(file, document::StoreConfiguration(kvt));
 
     window.RefreshView();
     EXPECT_EQ(Label(1259)->text(), QStringLiteral("---"));
@@ -275,14 +277,14 @@ TEST_F(FormFixture, FollowsOpenAndNew)
     EXPECT_EQ(Label(1259)->text(), QStringLiteral("17"));
     EXPECT_EQ(Label(1203)->text(), QStringLiteral("Current"));
     view::TextBuilder opened;
-    comm::ConfigRecord copy = document.Comm;
+    link::ConfigRecord copy = document.Comm;
     opened.Rebuild(copy);
     ExpectFormShows(opened);
 
     person.QueueAnswer(ui::Answer::No);  // do not save first
     ASSERT_TRUE(frame.OnCommand(app::ID_NEW_FILE));
     view::TextBuilder fresh;
-    comm::ConfigRecord defaults = Defaults();
+    link::ConfigRecord defaults = Defaults();
     fresh.Rebuild(defaults);
     ExpectFormShows(fresh);
     EXPECT_EQ(Label(1259)->text(), QStringLiteral("---"));
@@ -310,7 +312,7 @@ TEST_F(FormFixture, DeviceChangeShowsThePresetPageOnceThenTheRecord)
     // The next repaint shows the record again.
     window.RefreshView();
     view::TextBuilder expected;
-    comm::ConfigRecord copy = document.Comm;
+    link::ConfigRecord copy = document.Comm;
     expected.Rebuild(copy);
     EXPECT_EQ(Label(1203)->text(), QString::fromStdString(expected.Text(1203)));
     EXPECT_NE(Label(1203)->text(), QStringLiteral("Resistance transmitter"));
@@ -361,7 +363,7 @@ TEST_F(FormDeviceFixture, FollowsReadConfiguration)
 
     ASSERT_TRUE(frame.OnCommand(app::ID_READ_CONFIGURATION));
     ASSERT_TRUE(person.Texts().empty()) << person.Texts()[0];
-    EXPECT_EQ(document.Comm.DeviceType, comm::kKvt);
+    EXPECT_EQ(document.Comm.DeviceType, link::kKvt);
     // No refresh of our own: the command's refresh put the device's taps on the form.
     EXPECT_NE(Label(1259)->text(), QStringLiteral("---"));
     EXPECT_NE(Label(1221)->text(), QStringLiteral("---"));

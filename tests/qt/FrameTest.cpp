@@ -26,9 +26,11 @@
 #include "ui/Clock.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 namespace {
 
-using qtframe::MainWindow;
+using qt::frame::MainWindow;
 
 QString Q(const std::string& s)
 {
@@ -48,9 +50,9 @@ protected:
 
     testsupport::TempDir dir;
     ui::ScriptedPrompter person;
-    qtframe::FramePrompter prompter{person, false};
+    qt::frame::FramePrompter prompter{person, false};
     static inline ui::FakeClock fakeClock_;
-    doc::CQ318conDoc document;
+    document::CQ318conDoc document;
     app::CQ318conApp application;
     app::CMainFrame frame{document};
     MainWindow window{frame, application, prompter};
@@ -289,10 +291,10 @@ TEST_F(FrameFixture, FormShowsTheRecord)
 TEST(FrameBoxes, BoxesWithoutCaptionShowTheApplicationTitle)
 {
     testsupport::TempDir dir;
-    qthost::QtPrompter real;
-    qtframe::FramePrompter prompter(real, false);
+    qt::QtPrompter real;
+    qt::frame::FramePrompter prompter(real, false);
     ui::FakeClock clock;
-    doc::CQ318conDoc document(prompter, clock);
+    document::CQ318conDoc document(prompter, clock);
     app::CQ318conApp application;
     app::CMainFrame frame(document);
     MainWindow window(frame, application, prompter);

@@ -16,7 +16,9 @@
 #include "QtTestSupport.h"
 #include "qt/QtPrompter.h"
 
-using qthost::QtPrompter;
+using namespace q318;
+
+using qt::QtPrompter;
 using qttest::WhenShown;
 
 namespace {
@@ -143,7 +145,7 @@ TEST(QtPrompter, DefaultExtensionIsAddedOnlyWhenNoneWasTyped)
                           {"/tmp/conf.bak", "velt", "/tmp/conf.bak"}, {"/tmp/my.dir/conf", "velt", "/tmp/my.dir/conf.velt"},
                           {"conf", "", "conf"},                       {"", "velt", ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(qthost::WithDefaultExtension(c.path, c.ext), c.expected) << c.path;
+        EXPECT_EQ(qt::WithDefaultExtension(c.path, c.ext), c.expected) << c.path;
 }
 
 TEST(QtPrompter, SaveDialogFiltersVeltAddsTheExtensionAndAsksBeforeOverwriting)

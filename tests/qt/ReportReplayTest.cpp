@@ -39,6 +39,8 @@
 #include "view/Report.h"
 #include "view/ViewTexts.h"
 
+using namespace q318;
+
 namespace {
 
 // What reached the engine.
@@ -114,8 +116,8 @@ protected:
 
 view::DisplayTexts SampleTexts()
 {
-    comm::ConfigRecord r;
-    comm::ApplyDocumentDefaults(r);
+    link::ConfigRecord r;
+    link::ApplyDocumentDefaults(r);
     r.InputConfig = 0x02;
     r.SensorConfig = 17 | (3 << 5);
     r.TripPointType = 7;
@@ -131,7 +133,7 @@ TEST(ReportReplay, EveryOperationReachesThePainter)
     {
         QPainter painter(&device);
         painter.setPen(QPen(Qt::red, 7));
-        qtreport::ReplayReport(painter, ops);
+        qt::report::ReplayReport(painter, ops);
         // The painter's own pen is given back.
         EXPECT_EQ(painter.pen(), QPen(Qt::red, 7));
     }
@@ -186,7 +188,7 @@ TEST(ReportReplay, FontsAreTheLayoutsFaceAndWeights)
         int height, weight;
     } cases[] = {{160, 700}, {170, 300}, {110, 700}, {110, 200}};
     for (const auto& c : cases) {
-        const QFont font = qtreport::ReportFont(view::FontOp{"Times New Roman", c.height, c.weight}, &device);
+        const QFont font = qt::report::ReportFont(view::FontOp{"Times New Roman", c.height, c.weight}, &device);
         const QFontInfo info(font);
         // A serif face: the layout's own, or one made to its measure.
         EXPECT_FALSE(info.fixedPitch());
@@ -201,14 +203,14 @@ TEST(ReportPage, PdfWriterAndPrinterGetThePageTheLayoutWasMadeFor)
     const view::PageSize page = view::ReportPageSize();
     QPdfWriter writer(QString::fromStdString(dir.File("page.pdf")));
     writer.setResolution(page.unitsPerInch);
-    qtreport::PreparePage(writer);
+    qt::report::PreparePage(writer);
     EXPECT_EQ(writer.width(), page.width);
     EXPECT_EQ(writer.height(), page.height);
     EXPECT_EQ(writer.logicalDpiX(), page.unitsPerInch);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    qtreport::PreparePrinter(printer);
+    qt::report::PreparePrinter(printer);
     EXPECT_EQ(printer.resolution(), page.unitsPerInch);
     EXPECT_EQ(printer.width(), page.width);
     EXPECT_EQ(printer.height(), page.height);
@@ -234,7 +236,7 @@ TEST(ReportPdf, ExportWritesOnePageOrNothing)
     const std::vector<view::DrawOp> ops = view::BuildReport(SampleTexts());
     const QString good = QString::fromStdString(dir.File("report.pdf"));
     QString error;
-    ASSERT_TRUE(qtreport::ExportPdf(good, ops, &error)) << error.toStdString();
+    ASSERT_TRUE(qt::report::ExportPdf(good, ops, &error)) << error.toStdString();
     QFile file(good);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
@@ -257,7 +259,7 @@ TEST(ReportPdf, ExportWritesOnePageOrNothing)
     for (const auto& b : bad) {
         SCOPED_TRACE(b.name);
         error.clear();
-        EXPECT_FALSE(qtreport::ExportPdf(QString::fromStdString(b.path), ops, &error));
+        EXPECT_FALSE(qt::report::ExportPdf(QString::fromStdString(b.path), ops, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("cannot write "))) << error.toStdString();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
@@ -278,12 +280,12 @@ protected:
 
     testsupport::TempDir dir;
     ui::ScriptedPrompter person;
-    qtframe::FramePrompter prompter{person, false};
+    qt::frame::FramePrompter prompter{person, false};
     ui::FakeClock clock;
-    doc::CQ318conDoc document;
+    document::CQ318conDoc document;
     app::CQ318conApp application;
     app::CMainFrame frame{document};
-    qtframe::MainWindow window{frame, application, prompter};
+    qt::frame::MainWindow window{frame, application, prompter};
 };
 
 TEST_F(PrintFixture, PrintAndPreviewAreEnabledInMenuToolbarAndKeys)

@@ -21,8 +21,10 @@
 #include "ui/Dialog.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 using namespace ui;
-using qthost::TemplateDialog;
+using qt::TemplateDialog;
 using qttest::WhenShown;
 
 namespace {
@@ -138,7 +140,7 @@ TEST(TemplateView, ControlsLandWhereDialogUnitsOfTheRealFontPutThem)
     const int baseY = metrics.height();
     ASSERT_GT(baseX, 0);
     ASSERT_GT(baseY, 0);
-    EXPECT_EQ(window.font().family(), qthost::TemplateFont(dialog.Template()).family());
+    EXPECT_EQ(window.font().family(), qt::TemplateFont(dialog.Template()).family());
     EXPECT_EQ(window.font().pointSize(), 8);
 
     EXPECT_EQ(window.width(), Round(240.0 * baseX / 4));
@@ -277,7 +279,7 @@ TEST(TemplateView, InertBoxRefusesAWidgetClick)
 
 TEST(TemplateView, ModalRunForwardsClicksTimersAndEndsWithTheDialogsCode)
 {
-    qthost::QtPrompter prompter;
+    qt::QtPrompter prompter;
     SampleDialog dialog;
     dialog.timerPeriod = 20;
     WhenShown<TemplateDialog>([&dialog](TemplateDialog* window) {
@@ -295,7 +297,7 @@ TEST(TemplateView, ModalRunForwardsClicksTimersAndEndsWithTheDialogsCode)
 
 TEST(TemplateView, MalformedFieldKeepsTheModalDialogOpen)
 {
-    qthost::QtPrompter prompter;
+    qt::QtPrompter prompter;
     SampleDialog dialog;
     std::string boxText;
     WhenShown<TemplateDialog>([&](TemplateDialog* window) {
@@ -324,7 +326,7 @@ TEST(TemplateView, MalformedFieldKeepsTheModalDialogOpen)
 
 TEST(TemplateView, EscapeCancelsUnlessCancelIsDisabled)
 {
-    qthost::QtPrompter prompter;
+    qt::QtPrompter prompter;
     SampleDialog dialog;
     WhenShown<TemplateDialog>([](TemplateDialog* window) { QTest::keyClick(window, Qt::Key_Escape); });
     EXPECT_EQ(prompter.RunModal(dialog), kIdCancel);

@@ -6,24 +6,26 @@
 
 #include "link/ConfigRecord.h"
 
+using namespace q318;
+
 namespace testsupport {
 
 // Blank-separated hexadecimal bytes.
-inline std::vector<comm::byte> Hex(const std::string& text)
+inline std::vector<link::byte> Hex(const std::string& text)
 {
     std::istringstream in(text);
-    std::vector<comm::byte> out;
+    std::vector<link::byte> out;
     std::string tok;
     while (in >> tok)
-        out.push_back(static_cast<comm::byte>(std::stoi(tok, nullptr, 16)));
+        out.push_back(static_cast<link::byte>(std::stoi(tok, nullptr, 16)));
     return out;
 }
 
 // Any range of bytes (array, span, frame) as a vector, so gtest compares and prints it.
 template <typename C>
-std::vector<comm::byte> Bytes(const C& c)
+std::vector<link::byte> Bytes(const C& c)
 {
-    return std::vector<comm::byte>(c.begin(), c.end());
+    return std::vector<link::byte>(c.begin(), c.end());
 }
 
 }  // namespace testsupport

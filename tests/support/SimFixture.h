@@ -19,6 +19,8 @@
 #include "ui/Clock.h"
 #include "ui/ScriptedPrompter.h"
 
+using namespace q318;
+
 namespace test {
 
 class ScopedSimulator {
@@ -49,14 +51,14 @@ private:
 struct Link {
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
-    comm::CComm link{prompter, clock};
+    link::CComm link{prompter, clock};
 
     // Opens the port and waits the settle time, as every device command does; 0 = ready.
     int Open(const std::string& path)
     {
         const int rc = link.OpenPortName(path);
         if (rc == 0)
-            clock.Sleep(comm::kSettleMs);
+            clock.Sleep(link::kSettleMs);
         return rc;
     }
 };

@@ -7,26 +7,26 @@
 
 class QSettings;
 
-namespace comm {
+namespace q318::link {
 class PortTable;
 }
 
-namespace qthost {
+namespace q318::qt {
 
 // The application's profile: the recent-file list and the device path behind each COM port.
 // Kept under the organisation "Local AppWizard-Generated Applications", application "Q318con".
-class Settings {
+class AppProfile {
 public:
     static constexpr int kRecentFiles = 4;
     static constexpr const char* kOrganization = "Local AppWizard-Generated Applications";
     static constexpr const char* kApplication = "Q318con";
 
-    Settings();
+    AppProfile();
     // An INI file instead of the user's profile (tests, portable installs).
-    explicit Settings(const QString& iniFile);
-    ~Settings();
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
+    explicit AppProfile(const QString& iniFile);
+    ~AppProfile();
+    AppProfile(const AppProfile&) = delete;
+    AppProfile& operator=(const AppProfile&) = delete;
 
     // Newest first, absolute paths.
     std::vector<std::string> RecentFiles() const;
@@ -41,9 +41,9 @@ public:
     // Stores the path for COMn; an empty path removes the mapping.
     void SetPortPath(int port, const std::string& path);
     // Stored mappings into the table (ports without one keep their entry).
-    void LoadPorts(comm::PortTable& table) const;
+    void LoadPorts(link::PortTable& table) const;
     // The table's mappings into the profile; ports on their default path are removed.
-    void SavePorts(const comm::PortTable& table);
+    void SavePorts(const link::PortTable& table);
 
     void Sync();
 
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<QSettings> settings_;
 };
 
-}  // namespace qthost
+}  // namespace q318::qt

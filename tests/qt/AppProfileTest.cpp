@@ -6,13 +6,15 @@
 #include <QTemporaryDir>
 
 #include "link/PortTable.h"
-#include "qt/Settings.h"
+#include "qt/AppProfile.h"
 
-using qthost::Settings;
+using namespace q318;
+
+using qt::AppProfile;
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class AppProfileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -29,9 +31,9 @@ protected:
 
 }  // namespace
 
-TEST_F(SettingsTest, RecentFilesKeepFourNewestFirstWithoutDuplicates)
+TEST_F(AppProfileTest, RecentFilesKeepFourNewestFirstWithoutDuplicates)
 {
-    Settings settings(Ini());
+    AppProfile settings(Ini());
     EXPECT_TRUE(settings.RecentFiles().empty());
     for (const char* name : {"a.velt", "b.velt", "c.velt", "d.velt", "e.velt"})
         settings.AddRecentFile(Path(name));
@@ -52,13 +54,13 @@ TEST_F(SettingsTest, RecentFilesKeepFourNewestFirstWithoutDuplicates)
 
     // Another session on the same profile sees the list.
     settings.Sync();
-    Settings again(Ini());
+    AppProfile again(Ini());
     EXPECT_EQ(again.RecentFiles(), settings.RecentFiles());
 }
 
-TEST_F(SettingsTest, MissingRecentFilesAreDroppedOnRequest)
+TEST_F(AppProfileTest, MissingRecentFilesAreDroppedOnRequest)
 {
-    Settings settings(Ini());
+    AppProfile settings(Ini());
     Touch("kept.velt");
     Touch("alsokept.velt");
     for (const char* name : {"kept.velt", "gone.velt", "alsokept.velt", "vanished.velt"})
@@ -69,37 +71,37 @@ TEST_F(SettingsTest, MissingRecentFilesAreDroppedOnRequest)
     EXPECT_EQ(settings.RemoveMissingRecentFiles(), 0);
 }
 
-TEST_F(SettingsTest, PortMappingRoundTrip)
+TEST_F(AppProfileTest, PortMappingRoundTrip)
 {
-    comm::PortTable table;
+    link::PortTable table;
     table.Set(1, "/tmp/q318sim-pty");
     table.Set(3, "/dev/ttyUSB0");
-    table.Set(4, comm::PortTable::DefaultPath(4));  // the default is no mapping
+    table.Set(4, link::PortTable::DefaultPath(4));  // the default is no mapping
     {
-        Settings settings(Ini());
+        AppProfile settings(Ini());
         settings.SetPortPath(2, "/dev/stale");
         settings.SavePorts(table);
         settings.Sync();
     }
-    Settings settings(Ini());
+    AppProfile settings(Ini());
     EXPECT_EQ(settings.PortPath(1), "/tmp/q318sim-pty");
     EXPECT_EQ(settings.PortPath(2), "");  // unmapped in the table: removed from the profile
     EXPECT_EQ(settings.PortPath(3), "/dev/ttyUSB0");
     EXPECT_EQ(settings.PortPath(4), "");
     EXPECT_EQ(settings.PortPath(5), "");
 
-    comm::PortTable loaded;
+    link::PortTable loaded;
     settings.LoadPorts(loaded);
-    for (int port = 1; port <= comm::PortTable::kPorts; ++port)
+    for (int port = 1; port <= link::PortTable::kPorts; ++port)
         EXPECT_EQ(loaded.PathFor(port), table.PathFor(port)) << port;
     EXPECT_FALSE(loaded.IsMapped(2));
 }
 
-TEST_F(SettingsTest, ProfileLivesUnderTheApplicationsNames)
+TEST_F(AppProfileTest, ProfileLivesUnderTheApplicationsNames)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     {
-        Settings settings;
+        AppProfile settings;
         settings.AddRecentFile(Path("x.velt"));
         settings.SetPortPath(2, "/dev/ttyUSB1");
     }

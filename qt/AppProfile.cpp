@@ -1,4 +1,4 @@
-#include "qt/Settings.h"
+#include "qt/AppProfile.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 #include "link/PortTable.h"
 
-namespace qthost {
+namespace q318::qt {
 
 namespace {
 
@@ -21,7 +21,7 @@ QString RecentKey(int n)
 
 QString PortKey(int port)
 {
-    return kPortGroup + QLatin1Char('/') + QString::fromStdString(comm::PortTable::ComName(port));
+    return kPortGroup + QLatin1Char('/') + QString::fromStdString(link::PortTable::ComName(port));
 }
 
 std::string Absolute(const std::string& path)
@@ -31,17 +31,17 @@ std::string Absolute(const std::string& path)
 
 }  // namespace
 
-Settings::Settings()
+AppProfile::AppProfile()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganization,
                                             kApplication))
 {
 }
 
-Settings::Settings(const QString& iniFile) : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+AppProfile::AppProfile(const QString& iniFile) : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
 
-Settings::~Settings() = default;
+AppProfile::~AppProfile() = default;
 
-std::vector<std::string> Settings::RecentFiles() const
+std::vector<std::string> AppProfile::RecentFiles() const
 {
     std::vector<std::string> files;
     for (int n = 1; n <= kRecentFiles; ++n) {
@@ -52,7 +52,7 @@ std::vector<std::string> Settings::RecentFiles() const
     return files;
 }
 
-void Settings::WriteRecentFiles(const std::vector<std::string>& files)
+void AppProfile::WriteRecentFiles(const std::vector<std::string>& files)
 {
     for (int n = 1; n <= kRecentFiles; ++n) {
         if (n <= static_cast<int>(files.size()))
@@ -62,7 +62,7 @@ void Settings::WriteRecentFiles(const std::vector<std::string>& files)
     }
 }
 
-void Settings::AddRecentFile(const std::string& path)
+void AppProfile::AddRecentFile(const std::string& path)
 {
     if (path.empty())
         return;
@@ -75,7 +75,7 @@ void Settings::AddRecentFile(const std::string& path)
     WriteRecentFiles(files);
 }
 
-void Settings::RemoveRecentFile(const std::string& path)
+void AppProfile::RemoveRecentFile(const std::string& path)
 {
     std::vector<std::string> files = RecentFiles();
     const auto before = files.size();
@@ -86,7 +86,7 @@ void Settings::RemoveRecentFile(const std::string& path)
         WriteRecentFiles(files);
 }
 
-int Settings::RemoveMissingRecentFiles()
+int AppProfile::RemoveMissingRecentFiles()
 {
     std::vector<std::string> files = RecentFiles();
     const auto removed = std::erase_if(
@@ -96,16 +96,16 @@ int Settings::RemoveMissingRecentFiles()
     return static_cast<int>(removed);
 }
 
-std::string Settings::PortPath(int port) const
+std::string AppProfile::PortPath(int port) const
 {
-    if (port < 1 || port > comm::PortTable::kPorts)
+    if (port < 1 || port > link::PortTable::kPorts)
         return {};
     return settings_->value(PortKey(port)).toString().toStdString();
 }
 
-void Settings::SetPortPath(int port, const std::string& path)
+void AppProfile::SetPortPath(int port, const std::string& path)
 {
-    if (port < 1 || port > comm::PortTable::kPorts)
+    if (port < 1 || port > link::PortTable::kPorts)
         return;
     if (path.empty())
         settings_->remove(PortKey(port));
@@ -113,22 +113,22 @@ void Settings::SetPortPath(int port, const std::string& path)
         settings_->setValue(PortKey(port), QString::fromStdString(path));
 }
 
-void Settings::LoadPorts(comm::PortTable& table) const
+void AppProfile::LoadPorts(link::PortTable& table) const
 {
-    for (int port = 1; port <= comm::PortTable::kPorts; ++port)
+    for (int port = 1; port <= link::PortTable::kPorts; ++port)
         if (const std::string path = PortPath(port); !path.empty())
             table.Set(port, path);
 }
 
-void Settings::SavePorts(const comm::PortTable& table)
+void AppProfile::SavePorts(const link::PortTable& table)
 {
-    for (int port = 1; port <= comm::PortTable::kPorts; ++port)
+    for (int port = 1; port <= link::PortTable::kPorts; ++port)
         SetPortPath(port, table.IsMapped(port) ? table.PathFor(port) : std::string{});
 }
 
-void Settings::Sync()
+void AppProfile::Sync()
 {
     settings_->sync();
 }
 
-}  // namespace qthost
+}  // namespace q318::qt

@@ -1,7 +1,7 @@
 #pragma once
 #include "ui/Dialog.h"
 
-namespace app {
+namespace q318::settings {
 
 inline constexpr int kDeviceSelctTemplate = 175;
 inline constexpr int kIdQ318Box = 1074;
@@ -30,4 +30,4 @@ private:
     void CheckOnly(int id);
 };
 
-}  // namespace app
+}  // namespace q318::settings

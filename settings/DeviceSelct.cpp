@@ -1,16 +1,16 @@
-#include "app/DeviceSelct.h"
+#include "settings/DeviceSelct.h"
 
 #include "link/ConfigRecord.h"
 
-namespace app {
+namespace q318::settings {
 
 namespace {
 
 int BoxFor(int deviceType)
 {
     switch (deviceType) {
-    case comm::kHx40b: return kIdHx40bBox;
-    case comm::kKvt: return kIdKvtBox;
+    case link::kHx40b: return kIdHx40bBox;
+    case link::kKvt: return kIdKvtBox;
     default: return kIdQ318Box;
     }
 }
@@ -51,19 +51,19 @@ void CDeviceSelct::OnCommand(int id, ui::Notification notification)
         return;
     switch (id) {
     case kIdQ318Box:
-        DeviceType = comm::kQ318;
+        DeviceType = link::kQ318;
         NarrowRangePending = 1;
         KeepOnCancel = 0;
         DeviceChanged = 0;
         break;
     case kIdHx40bBox:
-        DeviceType = comm::kHx40b;
+        DeviceType = link::kHx40b;
         WideRangePending = 1;
         KeepOnCancel = 1;
         DeviceChanged = 1;
         break;
     case kIdKvtBox:
-        DeviceType = comm::kKvt;
+        DeviceType = link::kKvt;
         WideRangePending = 1;
         KeepOnCancel = 0;
         DeviceChanged = 1;
@@ -79,4 +79,4 @@ void CDeviceSelct::CheckOnly(int id)
         CheckDlgButton(box, box == id);
 }
 
-}  // namespace app
+}  // namespace q318::settings
