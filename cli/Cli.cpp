@@ -250,6 +250,9 @@ public:
             return ExitFor(doc_.OnWriteConfiguration());
         }
         if (name == "read") {
+            // A target that cannot be written fails before the device spends its time.
+            if (const document::Outcome o = doc_.CheckSaveTarget(p_.positionals[0]); o != document::Outcome::Done)
+                return ExitFor(o);
             const document::Outcome o = doc_.OnReadConfiguration();
             if (o != document::Outcome::Done)
                 return ExitFor(o);
