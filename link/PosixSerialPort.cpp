@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -35,6 +37,25 @@ speed_t SpeedFor(int baud)
 
 }  // namespace
 
+// Joining the port's group gives access only when the group may read and write it, the group
+// is not root's own, and the user is not in it already.
+static bool GroupMembershipWouldHelp(const struct stat& st)
+{
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || st.st_gid == 0)
+        return false;
+    if (::getegid() == st.st_gid)
+        return false;
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(n));
+        const int got = ::getgroups(n, groups.data());
+        for (int i = 0; i < got; ++i)
+            if (groups[static_cast<std::size_t>(i)] == st.st_gid)
+                return false;
+    }
+    return true;
+}
+
 std::string OpenFailureReason(const std::string& device, int err)
 {
     switch (err) {
@@ -44,13 +65,17 @@ std::string OpenFailureReason(const std::string& device, int err)
         return device + " does not exist.";
     case EACCES:
     case EPERM: {
-        std::string owner = "usually dialout";
         struct stat st {};
-        if (::stat(device.c_str(), &st) == 0)
-            if (const struct group* g = ::getgrgid(st.st_gid))
-                owner = g->gr_name;
-        return "Permission denied on " + device + ". Add your user to the group that owns the port (" + owner +
-               ") and log in again.";
+        if (::stat(device.c_str(), &st) != 0)
+            return "Permission denied on " + device +
+                   ". Add your user to the group that owns the port (usually dialout) and log in again.";
+        const struct group* g = ::getgrgid(st.st_gid);
+        const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
+        if (GroupMembershipWouldHelp(st))
+            return "Permission denied on " + device + ". Add your user to the group that owns the port (" + name +
+                   ") and log in again.";
+        return "Permission denied on " + device + ". Joining its group (" + name +
+               ") would not help; ask the administrator for access to the port.";
     }
     case EBUSY:
     case EWOULDBLOCK:

@@ -44,6 +44,14 @@ inline constexpr int ReadTimeoutMs(std::size_t n)
     return static_cast<int>(100 * n + 100);
 }
 
+// When a Slow reply is sent, counted from the request: the host reads only after its command
+// delay (at most the download's 350 ms) and then waits its read time-out; the reply comes a
+// clear 400 ms after the latest such deadline, so that it is late on a loaded machine too.
+inline constexpr int SlowReplyMs(std::size_t n)
+{
+    return link::kDownloadDelayMs + ReadTimeoutMs(n) + 400;
+}
+
 struct DeviceOptions {
     Model model = Model::Q318;
     int versionMajor = 3;
@@ -51,7 +59,7 @@ struct DeviceOptions {
     // Length of the configuration image in the upload reply (N = size + 3); 41..99.
     std::size_t imageSize = link::kImageMinSize;
     Fault fault = Fault::None;
-    // Delay of a Slow reply; 0 = just past the host's read time-out for that reply.
+    // Delay of a Slow reply; 0 = SlowReplyMs, clearly past the host's deadline for that reply.
     int slowMs = 0;
 };
 

@@ -520,9 +520,11 @@ TEST_P(SimFault, RepliesAsTheFaultSays)
         EXPECT_TRUE(std::equal(u.reply.begin(), u.reply.end(), full.begin()));
     }
     if (c.fault == Fault::Slow) {
-        // Just past the host's read time-out of each reply.
-        EXPECT_EQ(v.delayMs, 100 * 6 + 100 + 150);
-        EXPECT_EQ(u.delayMs, 100 * 103 + 100 + 150);
+        // Clearly past the host's deadline: its longest command delay (350 ms), then its read
+        // time-out of the reply, then 400 ms more.
+        EXPECT_EQ(v.delayMs, 350 + 100 * 6 + 100 + 400);
+        EXPECT_EQ(u.delayMs, 350 + 100 * 103 + 100 + 400);
+        EXPECT_EQ(s.delayMs, 350 + 100 * 6 + 100 + 400);
     } else {
         EXPECT_EQ(v.delayMs, 0);
     }
