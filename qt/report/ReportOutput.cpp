@@ -116,6 +116,10 @@ bool PrintWithDialog(QWidget* parent, const std::vector<view::DrawOp>& ops, QStr
     dialog.setMinMax(1, 1);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // Printing to a PDF file goes through the one file writer, so that a full disk is
+    // reported and an old file of that name survives a failure.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return ExportPdf(printer.outputFileName(), ops, error);
     // The dialog may have changed resolution with the printer; the layout needs its own.
     printer.setResolution(view::ReportPageSize().unitsPerInch);
     return PrintReport(printer, ops, error);
