@@ -110,8 +110,10 @@ LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& i
         return {LoadStatus::TooShort, "The file ends after " + std::to_string(bytes.size()) + " of its " +
                                           std::to_string(kFileSize) + " bytes; nothing was loaded."};
     if (bytes.size() > kFileSize)
-        return {LoadStatus::TooLong, "The file is longer than a configuration file (" + std::to_string(bytes.size()) +
-                                         " bytes instead of " + std::to_string(kFileSize) + "); nothing was loaded."};
+        // Only the start of a long file may have been read: its length is at least this.
+        return {LoadStatus::TooLong, "The file is longer than a configuration file (at least " +
+                                         std::to_string(bytes.size()) + " bytes instead of " +
+                                         std::to_string(kFileSize) + "); nothing was loaded."};
 
     link::ConfigRecord r = into;
     r.InputLow = in.Float();
