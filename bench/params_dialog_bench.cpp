@@ -58,7 +58,7 @@ protected:
                 // Queued: runs once the whole window has been painted.
                 QTimer::singleShot(0, dialog, [this, dialog] {
                     ms_ = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
-                    dialog->reject();
+                    dialog->done(0);  // the dialog counts it as cancelled
                 });
             }
         }
