@@ -10,7 +10,7 @@
 #include "settings/ConfigPar.h"
 #include "settings/Texts.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 using namespace q318::settings;

@@ -6,10 +6,10 @@
 #include <initializer_list>
 
 #include "document/Q318conDoc.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "ui/Clock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 using namespace q318::settings::configpar;

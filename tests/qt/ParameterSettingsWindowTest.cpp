@@ -20,8 +20,8 @@
 #include "qt/frame/FramePrompter.h"
 #include "qt/frame/MainWindow.h"
 #include "settings/ConfigPar.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 using namespace q318::settings::configpar;
