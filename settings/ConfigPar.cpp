@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "settings/Texts.h"
 #include "settings/Validation.h"
@@ -23,6 +24,8 @@ constexpr link::byte kRangeFlagBit = 0x40;
 constexpr link::byte kSixtyHertzBit = 0x80;
 constexpr link::byte kOutputBits = kOut2CurrentBit | kOut2InverseBit | kOut1CurrentBit;
 constexpr float kLeadOpenMax = 60.0f;
+constexpr float kOpenCircuitLowest = -10.0f;
+constexpr float kOpenCircuitHighest = 110.0f;
 
 // The limits as the opening shows them: the float's own shortest decimal, cut after the
 // first decimal, so a stored 0.7 opens as 0.7 and -12.34 as -12.3.
@@ -219,11 +222,11 @@ CConfigPar::CConfigPar() : ui::Dialog(MakeTemplate())
     BindFloat(kOut2Min, &Out2Min);
     BindFloat(kOut2Max, &Out2Max);
     BindFloat(kOut2Startup, &Out2StartupValue);
-    BindFloat(kOut2OpenCircuit, &Out2OpenCircuitValue, -10.0f, 110.0f);
+    BindFloat(kOut2OpenCircuit, &Out2OpenCircuitValue);  // range: see OnOK
     BindFloat(kOut1Min, &Out1Min);
     BindFloat(kOut1Max, &Out1Max);
     BindFloat(kOut1Startup, &Out1StartupValue);
-    BindFloat(kOut1OpenCircuit, &Out1OpenCircuitValue, -10.0f, 110.0f);
+    BindFloat(kOut1OpenCircuit, &Out1OpenCircuitValue);
     BindFloat(kResponseTime, &ResponseTime);
     BindInt(kHighestTap, &HighestTap);
     BindCheck(kLowestTapOne, &LowestTapOne);
@@ -638,15 +641,7 @@ void CConfigPar::OpenWideResistance()
     ConnectionIndex = ConnectionIndexOf(connection, kResistance);
     SensorIndex = 0;
 
-    using ui::ButtonStyle;
-    LinearizedStyle = ButtonStyle::AutoCheckBox;
-    NonLinearStyle = SquareRootStyle = PowerThreeHalvesStyle = ButtonStyle::Inert;
-    InverseStyle = ButtonStyle::Inert;
-    OutputToValueStyle = OutputHoldStyle = ButtonStyle::AutoCheckBox;
-    RelayDisabledStyle = kvt ? ButtonStyle::Inert : ButtonStyle::AutoCheckBox;
-    RelayEnergizedStyle = RelayDeenergizedStyle =
-        kvt || TripTypeAtOpening() ? ButtonStyle::Inert : ButtonStyle::AutoCheckBox;
-    Out2OpenCircuitReadOnly = false;
+    ApplyWideResistanceOptions();
     LimitUnit = T(texts::kOhmUnit);
     ThirdValueReadOnly = true;
     ThirdValueLabel = ThirdValueUnit = T(kBlankLabel);
@@ -668,6 +663,22 @@ void CConfigPar::OpenWideResistance()
 
     InputLow = CutToOneDecimal(InputLow);
     InputHigh = CutToOneDecimal(InputHigh);
+}
+
+// The HX-40B and the KVT measure a linearized resistance; the KVT has no relay and no
+// inverse output. Opening and choosing "Resistance" again both leave these boxes open.
+void CConfigPar::ApplyWideResistanceOptions()
+{
+    using ui::ButtonStyle;
+    const bool kvt = DeviceType == link::kKvt;
+    LinearizedStyle = ButtonStyle::AutoCheckBox;
+    NonLinearStyle = SquareRootStyle = PowerThreeHalvesStyle = ButtonStyle::Inert;
+    InverseStyle = ButtonStyle::Inert;
+    OutputToValueStyle = OutputHoldStyle = ButtonStyle::AutoCheckBox;
+    RelayDisabledStyle = kvt ? ButtonStyle::Inert : ButtonStyle::AutoCheckBox;
+    RelayEnergizedStyle = RelayDeenergizedStyle =
+        kvt || TripTypeAtOpening() ? ButtonStyle::Inert : ButtonStyle::AutoCheckBox;
+    Out2OpenCircuitReadOnly = false;
 }
 
 // ---- reactions ----------------------------------------------------------------------------
@@ -707,6 +718,8 @@ void CConfigPar::ChooseMeasuredVariable(int position)
     ApplyRangeFields(*RangeFieldsFor(MeasuredVariable, 0), true);
     const OptionActivation options = *OptionsFor(MeasuredVariable, DeviceType, TripTypeAtOpening());
     ApplyOptions(options);
+    if (DeviceType != link::kQ318)
+        ApplyWideResistanceOptions();
     Out2OpenCircuitValue = options.out2OpenCircuitPreset;
 
     switch (MeasuredVariable) {
@@ -853,6 +866,19 @@ void CConfigPar::OnOK()
     // A field that cannot be taken over has said so; nothing is checked or stored.
     if (!UpdateData(true))
         return;
+    // The open-circuit values take -10 to 110 %, where the person can type them: a value the
+    // record brought into a field that is not open now must not make OK impossible.
+    for (const auto& [id, value] : {std::pair{kOut2OpenCircuit, Out2OpenCircuitValue},
+                                    std::pair{kOut1OpenCircuit, Out1OpenCircuitValue}}) {
+        if (!GetControls().ReadOnly(id) && (value < kOpenCircuitLowest || value > kOpenCircuitHighest)) {
+            std::string text = ui::exchange_texts::kNumberOutOfRange;
+            text.replace(text.find("%1"), 2, ui::FormatFieldFloat(kOpenCircuitLowest));
+            text.replace(text.find("%2"), 2, ui::FormatFieldFloat(kOpenCircuitHighest));
+            Prompt().Message(text, ui::Icon::Exclamation);
+            GotoDlgCtrl(id);
+            return;
+        }
+    }
 
     ParameterFields f;
     f.DeviceType = DeviceType;

@@ -195,6 +195,7 @@ private:
     void ApplySensorDefaults(int sensorIndex);
     void ApplyRangeFields(const RangeFields& fields, bool withPresets);
     void ApplyOptions(const OptionActivation& options);
+    void ApplyWideResistanceOptions();
     void SetRelay(int mode);
     void SetOpenCircuit(int mode);
     void SetCharacteristic(int code);

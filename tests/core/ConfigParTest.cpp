@@ -240,6 +240,24 @@ TEST_F(ConfigParFixture, RelayOfAVoltageInputIsShownButNotTaken)
     EXPECT_TRUE(Inert(kOutputHold));
 }
 
+TEST_F(ConfigParFixture, RelayForOpenCircuitIsWorkedOutAtEveryOpening)
+{
+    record.InputConfig = 0x02;
+    record.SensorConfig = (1 << 5) | 4;
+    record.InputHigh = 400;
+    record.AlarmConfig = 1;
+    Open();
+    EXPECT_EQ(dialog.RelayForOpenCircuit, 1);
+    // The next record has the relay free; nothing of the previous opening stays.
+    record.AlarmConfig = 0;
+    Open();
+    EXPECT_EQ(dialog.RelayForOpenCircuit, 0);
+    record.AlarmConfig = 2;
+    record.TripPointType = 6;  // the trip point has the relay
+    Open();
+    EXPECT_EQ(dialog.RelayForOpenCircuit, 0);
+}
+
 TEST_F(ConfigParFixture, TypeBWithInternalCompensationOpensAsInternalButIsExternal)
 {
     record.InputConfig = 0x02;
@@ -319,6 +337,53 @@ TEST_F(ConfigParFixture, Hx40bTapsAndOutput1CannotBeTyped)
     EXPECT_TRUE(driver->PressOk());
     EXPECT_FALSE(driver->IsOpen());
     EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(ConfigParFixture, ChoosingResistanceAgainOnTheHx40bKeepsItsBoxes)
+{
+    record.InputConfig = 0x05;
+    record.SensorConfig = 4 << 5;
+    record.InputHigh = 2000;
+    Open(kHx);
+    ASSERT_TRUE(driver->Select(kMeasuredVariableList, 0));
+    EXPECT_EQ(dialog.MeasuredVariable, kResistance);
+    EXPECT_EQ(Chosen(kConnectionList), "With Resistance Transmitter WF");
+    EXPECT_EQ(Text(kUpperLimit), "1000");
+    for (int id : {kSquareRoot, kPowerThreeHalves, kInverse, kNonLinear})
+        EXPECT_TRUE(Inert(id)) << id;
+    EXPECT_FALSE(Inert(kRelayEnergized));
+}
+
+TEST_F(ConfigParFixture, OpenCircuitValuesAreCheckedWhereTheyCanBeTyped)
+{
+    // A voltage input: output 2's value is not open, output 1 does not exist.
+    record.InputConfig = 0x40;
+    record.InputHigh = 10;
+    record.Out2OpenCircuitValue = 200;
+    record.Out1OpenCircuitValue = 500;
+    Open();
+    EXPECT_TRUE(driver->PressOk());
+    EXPECT_FALSE(driver->IsOpen());
+    EXPECT_TRUE(prompter.Boxes().empty());
+
+    // On the KVT both are open: the record's 200 is named first.
+    record.InputConfig = 0x05;
+    record.SensorConfig = 5 << 5;
+    record.InputHigh = 2000;
+    Open(kKvt);
+    EXPECT_TRUE(driver->PressOk());
+    EXPECT_EQ(driver->GetControls().Focus(), kOut2OpenCircuit);
+    ASSERT_TRUE(driver->Type(kOut2OpenCircuit, "110"));
+    prompter.Clear();
+    ASSERT_TRUE(driver->Type(kOut1OpenCircuit, "110.5"));
+    EXPECT_TRUE(driver->PressOk());
+    EXPECT_TRUE(driver->IsOpen());
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    EXPECT_EQ(prompter.Boxes()[0].text, "This field needs a number from -10 to 110.");
+    EXPECT_EQ(driver->GetControls().Focus(), kOut1OpenCircuit);
+    ASSERT_TRUE(driver->Type(kOut1OpenCircuit, "-10"));
+    EXPECT_TRUE(driver->PressOk());
+    EXPECT_FALSE(driver->IsOpen());
 }
 
 TEST_F(ConfigParFixture, ReadBackQ318WithTapZeroCanBeConfirmed)
