@@ -71,24 +71,24 @@ public:
         Close();
         const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            return {OpenStatus::CannotOpen, OpenFailureReason(device, errno)};
+            return {Result::CannotOpen, OpenFailureReason(device, errno)};
         // No sharing: a second opener, in this or another program, is refused.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
-            return {OpenStatus::CannotOpen, OpenFailureReason(device, err == EWOULDBLOCK ? EBUSY : err)};
+            return {Result::CannotOpen, OpenFailureReason(device, err == EWOULDBLOCK ? EBUSY : err)};
         }
         fd_ = fd;
         termios tio{};
         if (::tcgetattr(fd, &tio) != 0) {
             Close();
-            return {OpenStatus::CannotSetUp, device + " is not a serial port."};
+            return {Result::CannotSetUp, device + " is not a serial port."};
         }
         ::ioctl(fd, TIOCEXCL);
         const speed_t speed = SpeedFor(baud);
         if (speed == B0) {
             Close();
-            return {OpenStatus::CannotSetUp, "Unsupported baud rate."};
+            return {Result::CannotSetUp, "Unsupported baud rate."};
         }
         ::cfmakeraw(&tio);
         tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -107,7 +107,7 @@ public:
         if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
             const int err = errno;
             Close();
-            return {OpenStatus::CannotSetUp, device + ": " + std::strerror(err)};
+            return {Result::CannotSetUp, device + ": " + std::strerror(err)};
         }
         // DTR on while open; RTS only while sending. Pseudo-terminals have no modem lines.
         int bits = TIOCM_DTR;

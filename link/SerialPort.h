@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "link/Result.h"
+
 namespace q318::link {
 
-enum class OpenStatus { Ok, CannotOpen, CannotSetUp };
-
 struct OpenResult {
-    OpenStatus status = OpenStatus::Ok;
+    Result status = Result::Ok;  // Ok, CannotOpen or CannotSetUp
     std::string reason;  // why it failed, in words a person can act on; empty on success
 };
 

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "link/Messages.h"
+#include "support/ResultPrint.h"
 #include "support/SimFixture.h"
 
 using namespace q318;
 
 using namespace link;
+using enum link::Result;
 using sim::Fault;
 using ui::Icon;
 
@@ -36,7 +38,8 @@ const char* CmdName(Cmd c)
     return "?";
 }
 
-int RunCommand(Cmd c, CComm& l)
+// The probe's device type lands in `probed`.
+Result RunCommand(Cmd c, CComm& l, int& probed)
 {
     switch (c) {
     case Cmd::Version: return l.ReadFirmwareVersion();
@@ -46,13 +49,13 @@ int RunCommand(Cmd c, CComm& l)
         std::array<byte, kImageBufferSize> image{};
         return l.UploadConfiguration(image.data());
     }
-    case Cmd::Probe: return l.ProbeDeviceType();
+    case Cmd::Probe: return l.ProbeDeviceType(probed);
     case Cmd::Simulate: return l.SimulateOutput(20.0f, 1, 1);
     case Cmd::End: return l.EndSimulation();
     case Cmd::Relay: return l.SetRelay(1);
     case Cmd::Adjust: return l.AdjustSpanZero(-500, 500, 0, 1);
     }
-    return -99;
+    return Result::UnexpectedReply;
 }
 
 struct Box {
@@ -80,7 +83,7 @@ struct FaultCase {
     Fault fault;
     Cmd cmd;
     Boxes boxes;
-    int result;
+    Result result;
 };
 
 // What each command makes of a device that does not answer at all: the link waits out its
@@ -89,17 +92,17 @@ struct FaultCase {
 std::vector<FaultCase> NoAnswerRows(Fault f, bool withUpload)
 {
     std::vector<FaultCase> rows = {
-        {f, Cmd::Version, {kNoReplyVersion}, 0},
-        {f, Cmd::Check, {{msg::kTransducerNoReply, Icon::Stop}}, 0},
-        {f, Cmd::Download, {kNoReplyDownload}, 0},
-        {f, Cmd::Simulate, {kNoReplyService}, 0},
-        {f, Cmd::End, kNoReplyEnd, 0},
-        {f, Cmd::Relay, {kNoReplyService}, 0},
-        {f, Cmd::Adjust, {kNoReplyService}, 0},
+        {f, Cmd::Version, {kNoReplyVersion}, NoReply},
+        {f, Cmd::Check, {{msg::kTransducerNoReply, Icon::Stop}}, NoReply},
+        {f, Cmd::Download, {kNoReplyDownload}, NoReply},
+        {f, Cmd::Simulate, {kNoReplyService}, NoReply},
+        {f, Cmd::End, kNoReplyEnd, NoReply},
+        {f, Cmd::Relay, {kNoReplyService}, NoReply},
+        {f, Cmd::Adjust, {kNoReplyService}, NoReply},
     };
     if (withUpload) {
-        rows.push_back({f, Cmd::Upload, {kNoReplyUpload}, 0});
-        rows.push_back({f, Cmd::Probe, {kNoReplyUpload}, 0});
+        rows.push_back({f, Cmd::Upload, {kNoReplyUpload}, NoReply});
+        rows.push_back({f, Cmd::Probe, {kNoReplyUpload}, NoReply});
     }
     return rows;
 }
@@ -108,75 +111,75 @@ std::vector<FaultCase> AllCases()
 {
     std::vector<FaultCase> t = {
         // A healthy device, for contrast.
-        {Fault::None, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, 1},
-        {Fault::None, Cmd::Check, {}, 1},
-        {Fault::None, Cmd::Download, {{msg::kConfigured, Icon::None}}, 1},
-        {Fault::None, Cmd::Upload, {}, 1},
-        {Fault::None, Cmd::Probe, {}, kQ318},
-        {Fault::None, Cmd::Simulate, {}, 1},
-        {Fault::None, Cmd::End, {}, 1},
-        {Fault::None, Cmd::Relay, {}, 1},
-        {Fault::None, Cmd::Adjust, {}, 0},
+        {Fault::None, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, Ok},
+        {Fault::None, Cmd::Check, {}, Ok},
+        {Fault::None, Cmd::Download, {{msg::kConfigured, Icon::None}}, Ok},
+        {Fault::None, Cmd::Upload, {}, Ok},
+        {Fault::None, Cmd::Probe, {}, Ok},
+        {Fault::None, Cmd::Simulate, {}, Ok},
+        {Fault::None, Cmd::End, {}, Ok},
+        {Fault::None, Cmd::Relay, {}, Ok},
+        {Fault::None, Cmd::Adjust, {}, Ok},
 
-        // 'F': the device rejects the request. The version query shows nothing for it, the
-        // connection check hands the letter back.
-        {Fault::Fail, Cmd::Version, {}, 0},
-        {Fault::Fail, Cmd::Check, {}, 'F'},
-        {Fault::Fail, Cmd::Download, {{msg::kDownloadCommError, Icon::None}}, 0},
-        {Fault::Fail, Cmd::Upload, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Probe, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Simulate, {kCommErr}, 0},
-        {Fault::Fail, Cmd::End, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Relay, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Adjust, {kCommErr}, 0},
+        // 'F': the device rejects the request. The version query and the connection check
+        // show nothing for it.
+        {Fault::Fail, Cmd::Version, {}, Refused},
+        {Fault::Fail, Cmd::Check, {}, Refused},
+        {Fault::Fail, Cmd::Download, {{msg::kDownloadCommError, Icon::None}}, Refused},
+        {Fault::Fail, Cmd::Upload, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Probe, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Simulate, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::End, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Relay, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Adjust, {kCommErr}, Refused},
 
         // Calibration mode: 'e' to 'R' and 'D', 'i' to the service commands. The download
         // knows no 'e' and takes it for a missing device.
-        {Fault::Calibration, Cmd::Version, {}, 0},
-        {Fault::Calibration, Cmd::Check, {}, 'e'},
-        {Fault::Calibration, Cmd::Download, {kNoReplyDownload}, 0},
-        {Fault::Calibration, Cmd::Upload, {{msg::kUploadCalibration, Icon::None}}, 0},
-        {Fault::Calibration, Cmd::Probe, {{msg::kProbeCalibration, Icon::None}}, 0},
-        {Fault::Calibration, Cmd::Simulate, {kServiceCal}, 0},
-        {Fault::Calibration, Cmd::End, {kServiceCal}, 0},
-        {Fault::Calibration, Cmd::Relay, {kServiceCal}, 0},
-        {Fault::Calibration, Cmd::Adjust, {{msg::kAdjustCalibration, Icon::None}}, 0},
+        {Fault::Calibration, Cmd::Version, {}, CalibrationMode},
+        {Fault::Calibration, Cmd::Check, {}, CalibrationMode},
+        {Fault::Calibration, Cmd::Download, {kNoReplyDownload}, UnexpectedReply},
+        {Fault::Calibration, Cmd::Upload, {{msg::kUploadCalibration, Icon::None}}, CalibrationMode},
+        {Fault::Calibration, Cmd::Probe, {{msg::kProbeCalibration, Icon::None}}, CalibrationMode},
+        {Fault::Calibration, Cmd::Simulate, {kServiceCal}, CalibrationMode},
+        {Fault::Calibration, Cmd::End, {kServiceCal}, CalibrationMode},
+        {Fault::Calibration, Cmd::Relay, {kServiceCal}, CalibrationMode},
+        {Fault::Calibration, Cmd::Adjust, {{msg::kAdjustCalibration, Icon::None}}, CalibrationMode},
 
         // A wrong upload CRC; the other replies carry none that the link checks.
-        {Fault::BadCrc, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, 1},
-        {Fault::BadCrc, Cmd::Check, {}, 1},
-        {Fault::BadCrc, Cmd::Download, {{msg::kConfigured, Icon::None}}, 1},
-        {Fault::BadCrc, Cmd::Upload, {kCommErr}, 0},
-        {Fault::BadCrc, Cmd::Probe, {kCommErr}, 0},
-        {Fault::BadCrc, Cmd::Simulate, {}, 1},
-        {Fault::BadCrc, Cmd::End, {}, 1},
-        {Fault::BadCrc, Cmd::Relay, {}, 1},
-        {Fault::BadCrc, Cmd::Adjust, {}, 0},
+        {Fault::BadCrc, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, Ok},
+        {Fault::BadCrc, Cmd::Check, {}, Ok},
+        {Fault::BadCrc, Cmd::Download, {{msg::kConfigured, Icon::None}}, Ok},
+        {Fault::BadCrc, Cmd::Upload, {kCommErr}, CorruptReply},
+        {Fault::BadCrc, Cmd::Probe, {kCommErr}, CorruptReply},
+        {Fault::BadCrc, Cmd::Simulate, {}, Ok},
+        {Fault::BadCrc, Cmd::End, {}, Ok},
+        {Fault::BadCrc, Cmd::Relay, {}, Ok},
+        {Fault::BadCrc, Cmd::Adjust, {}, Ok},
 
         // Half a reply. Commands judged by the first byte alone still succeed (the device did
         // act); the upload misses its CRC; the version and the span/zero read-back miss their
         // values and count as no answer.
-        {Fault::Short, Cmd::Version, {kNoReplyVersion}, 0},
-        {Fault::Short, Cmd::Check, {}, 1},
-        {Fault::Short, Cmd::Download, {{msg::kConfigured, Icon::None}}, 1},
-        {Fault::Short, Cmd::Upload, {kCommErr}, 0},
-        {Fault::Short, Cmd::Probe, {kCommErr}, 0},
-        {Fault::Short, Cmd::Simulate, {}, 1},
-        {Fault::Short, Cmd::End, {}, 1},
-        {Fault::Short, Cmd::Relay, {}, 1},
-        {Fault::Short, Cmd::Adjust, {kNoReplyService}, 0},
+        {Fault::Short, Cmd::Version, {kNoReplyVersion}, CorruptReply},
+        {Fault::Short, Cmd::Check, {}, Ok},
+        {Fault::Short, Cmd::Download, {{msg::kConfigured, Icon::None}}, Ok},
+        {Fault::Short, Cmd::Upload, {kCommErr}, CorruptReply},
+        {Fault::Short, Cmd::Probe, {kCommErr}, CorruptReply},
+        {Fault::Short, Cmd::Simulate, {}, Ok},
+        {Fault::Short, Cmd::End, {}, Ok},
+        {Fault::Short, Cmd::Relay, {}, Ok},
+        {Fault::Short, Cmd::Adjust, {kNoReplyService}, CorruptReply},
 
-        // Noise: no reply letter, so the no-answer texts (the version query shows nothing,
-        // the connection check hands the byte back).
-        {Fault::Garbage, Cmd::Version, {}, 0},
-        {Fault::Garbage, Cmd::Check, {}, sim::kGarbageLead},
-        {Fault::Garbage, Cmd::Download, {kNoReplyDownload}, 0},
-        {Fault::Garbage, Cmd::Upload, {kNoReplyUpload}, 0},
-        {Fault::Garbage, Cmd::Probe, {kNoReplyUpload}, 0},
-        {Fault::Garbage, Cmd::Simulate, {kNoReplyService}, 0},
-        {Fault::Garbage, Cmd::End, kNoReplyEnd, 0},
-        {Fault::Garbage, Cmd::Relay, {kNoReplyService}, 0},
-        {Fault::Garbage, Cmd::Adjust, {kNoReplyService}, 0},
+        // Noise: no reply letter, so the no-answer texts (the version query and the
+        // connection check show nothing: something is connected).
+        {Fault::Garbage, Cmd::Version, {}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Check, {}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Download, {kNoReplyDownload}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Upload, {kNoReplyUpload}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Probe, {kNoReplyUpload}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Simulate, {kNoReplyService}, UnexpectedReply},
+        {Fault::Garbage, Cmd::End, kNoReplyEnd, UnexpectedReply},
+        {Fault::Garbage, Cmd::Relay, {kNoReplyService}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Adjust, {kNoReplyService}, UnexpectedReply},
     };
     const auto silent = NoAnswerRows(Fault::Silent, true);
     // A reply just past the time-out looks like none; the upload rows would only repeat
@@ -215,8 +218,9 @@ TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
     host.link.Record() = Before();
     host.link.SpanReadback = 123;
     host.link.ZeroReadback = -45;
-    ASSERT_EQ(host.Open(sim.Path()), 0);
-    const int result = RunCommand(c.cmd, host.link);
+    ASSERT_EQ(host.Open(sim.Path()), Ok);
+    int probed = -1;
+    const Result result = RunCommand(c.cmd, host.link, probed);
     host.link.ClosePort();
 
     Boxes shown;
@@ -224,6 +228,9 @@ TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
         shown.push_back({b.text, b.icon});
     EXPECT_EQ(shown, c.boxes);
     EXPECT_EQ(result, c.result);
+    if (c.cmd == Cmd::Probe) {
+        EXPECT_EQ(probed, result == Ok ? kQ318 : -1);
+    }
 
     const bool healthy = c.fault == Fault::None || c.fault == Fault::BadCrc;
     if (c.fault == Fault::None && c.cmd == Cmd::Upload) {
