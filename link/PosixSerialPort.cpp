@@ -18,6 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::int64_t MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
 speed_t SpeedFor(int baud)
 {
     switch (baud) {
@@ -169,13 +174,12 @@ public:
     {
         if (fd_ < 0 || n == 0)
             return 0;
-        const auto total = Clock::now() + std::chrono::milliseconds(100 * n + 100);
+        const auto start = Clock::now();
+        auto lastByte = start;
         std::size_t got = 0;
-        auto interval = total;
-        while (got < n) {
+        while (true) {
             const auto now = Clock::now();
-            const auto until = std::min(total, interval);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+            const std::int64_t left = ReadWaitLeftMs(n, got, MsBetween(start, now), MsBetween(lastByte, now));
             if (left <= 0)
                 break;
             pollfd p{fd_, POLLIN, 0};
@@ -192,7 +196,7 @@ public:
             const ssize_t r = ::read(fd_, data + got, n - got);
             if (r > 0) {
                 got += static_cast<std::size_t>(r);
-                interval = Clock::now() + std::chrono::milliseconds(100);
+                lastByte = Clock::now();
             } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
                 // Hang-up: the other end went away; nothing more will come.
                 break;

@@ -1,13 +1,18 @@
 // Every device command of the link against every fault of the simulated device: the boxes
-// shown, the result, and a record (and span/zero read-back) left as it was.
+// shown, the result, the time the link waited, and a record (and span/zero read-back) left as
+// it was. The table runs on an in-memory line on the fake clock; one case of each read
+// time-out (nothing comes; part of a reply comes) also runs on a pseudo-terminal against the
+// real termios backend.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "link/Messages.h"
+#include "support/MemorySerialPort.h"
 #include "support/ResultPrint.h"
 #include "support/SimFixture.h"
 
@@ -86,9 +91,26 @@ struct FaultCase {
     Result result;
 };
 
-// What each command makes of a device that does not answer at all: the link waits out its
-// whole read time-out (100 ms x n + 100 ms), about 10 s for the 103-byte upload reply, so
-// the two upload rows below are the slow ones of this table.
+// The command's delay before its read, and the length of the reply it reads.
+struct Timing {
+    int delayMs;
+    std::size_t replySize;
+};
+
+Timing TimingOf(Cmd c)
+{
+    switch (c) {
+    case Cmd::Version:
+    case Cmd::Check: return {kVersionDelayMs, kVersionReplySize};
+    case Cmd::Download: return {kDownloadDelayMs, kDownloadReplySize};
+    case Cmd::Upload:
+    case Cmd::Probe: return {kUploadDelayMs, kUploadReplySize};
+    default: return {kServiceDelayMs, kServiceReplySize};
+    }
+}
+
+// What each command makes of a device that does not answer at all (or answers only after the
+// link has given up): the link waits out its whole read time-out, 100 ms x n + 100 ms.
 std::vector<FaultCase> NoAnswerRows(Fault f, bool withUpload)
 {
     std::vector<FaultCase> rows = {
@@ -182,9 +204,8 @@ std::vector<FaultCase> AllCases()
         {Fault::Garbage, Cmd::Adjust, {kNoReplyService}, UnexpectedReply},
     };
     const auto silent = NoAnswerRows(Fault::Silent, true);
-    // A reply just past the time-out looks like none; the upload rows would only repeat
-    // the silent ones at twice their cost.
-    const auto slow = NoAnswerRows(Fault::Slow, false);
+    // A reply just past the time-out looks like none.
+    const auto slow = NoAnswerRows(Fault::Slow, true);
     t.insert(t.end(), silent.begin(), silent.end());
     t.insert(t.end(), slow.begin(), slow.end());
     return t;
@@ -206,23 +227,24 @@ ConfigRecord Before()
     return r;
 }
 
-class LinkFault : public ::testing::TestWithParam<FaultCase> {};
-
-TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
+// The fake time a command takes on the in-memory line: the settle time and the command's
+// delay, then the read, which ends at once on a whole reply, 100 ms after the last byte of a
+// partial one, and after 100 ms x n + 100 ms when nothing (in time) comes.
+std::int64_t ExpectedFakeMs(const FaultCase& c)
 {
-    const FaultCase& c = GetParam();
-    test::ScopedSimulator sim({.device = {.fault = c.fault}});
-    ASSERT_TRUE(sim.Ok()) << sim.Error();
+    const Timing t = TimingOf(c.cmd);
+    const std::int64_t before = kSettleMs + t.delayMs;
+    switch (c.fault) {
+    case Fault::Silent:
+    case Fault::Slow: return before + ReadTotalTimeoutMs(t.replySize);
+    case Fault::Short: return before + kReadIntervalMs;
+    default: return before;
+    }
+}
 
-    test::Link host;
-    host.link.Record() = Before();
-    host.link.SpanReadback = 123;
-    host.link.ZeroReadback = -45;
-    ASSERT_EQ(host.Open(sim.Path()), Ok);
-    int probed = -1;
-    const Result result = RunCommand(c.cmd, host.link, probed);
-    host.link.ClosePort();
-
+template <typename Host>
+void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed)
+{
     Boxes shown;
     for (const auto& b : host.prompter.Boxes())
         shown.push_back({b.text, b.icon});
@@ -248,8 +270,72 @@ TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkFault, ::testing::ValuesIn(AllCases()), [](const auto& info) {
+template <typename Host>
+void PrepareHost(Host& host)
+{
+    host.link.Record() = Before();
+    host.link.SpanReadback = 123;
+    host.link.ZeroReadback = -45;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info)
+{
     return std::string(sim::FaultName(info.param.fault)) + "_" + CmdName(info.param.cmd);
-});
+}
+
+class LinkFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
+{
+    const FaultCase& c = GetParam();
+    test::MemoryLink host({.fault = c.fault});
+    PrepareHost(host);
+    ASSERT_EQ(host.Open(), Ok);
+    int probed = -1;
+    const Result result = RunCommand(c.cmd, host.link, probed);
+    host.link.ClosePort();
+
+    ExpectAsSpecified(c, host, result, probed);
+    EXPECT_EQ(host.clock.TotalMs(), ExpectedFakeMs(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkFault, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The same rows through the termios backend and a simulator on a pseudo-terminal, where the
+// read time-outs are real time.
+class LinkFaultOnPty : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LinkFaultOnPty, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
+{
+    const FaultCase& c = GetParam();
+    test::ScopedSimulator sim({.device = {.fault = c.fault}});
+    ASSERT_TRUE(sim.Ok()) << sim.Error();
+
+    test::Link host;
+    PrepareHost(host);
+    ASSERT_EQ(host.Open(sim.Path()), Ok);
+    int probed = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const Result result = RunCommand(c.cmd, host.link, probed);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    host.link.ClosePort();
+
+    ExpectAsSpecified(c, host, result, probed);
+    // The read gave up no earlier than the rule allows (a loaded machine may make it later).
+    EXPECT_GE(waited, ExpectedFakeMs(c) - kSettleMs - TimingOf(c.cmd).delayMs);
+}
+
+// One row per kind of read time-out: nothing comes at all; half a reply comes, then nothing.
+std::vector<FaultCase> PtyCases()
+{
+    std::vector<FaultCase> rows;
+    for (const FaultCase& c : AllCases())
+        if ((c.fault == Fault::Silent && c.cmd == Cmd::Check) || (c.fault == Fault::Short && c.cmd == Cmd::Version))
+            rows.push_back(c);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkFaultOnPty, ::testing::ValuesIn(PtyCases()), CaseName);
 
 }  // namespace
