@@ -322,6 +322,32 @@ TEST_F(ConfigParFixture, WideResistanceOpeningIsAlwaysAResistanceInput)
     }
 }
 
+TEST_F(ConfigParFixture, OpeningTakesTheCodeBytesFromTheRecordNotFromLeftovers)
+{
+    // Leftovers of an earlier file in the working bytes.
+    dialog.Out2Flags = 0xE0;
+    dialog.InputConfig = 0x00;
+    dialog.SensorConfig = 0xFF;
+    dialog.AlarmConfig = 0x06;
+    record.InputConfig = 0x05;
+    record.SensorConfig = 6 << 5;
+    record.InputHigh = 2000;
+    record.Out2Flags = 0x01;  // HX-40B, output 2 voltage and direct
+    record.DeviceType = kHx;
+    dialog.Opening = ConfigParOpeningCopies::Of(record);
+    dialog.DeviceType = kHx;
+    driver = std::make_unique<ui::DialogDriver>(dialog, prompter);
+    ASSERT_TRUE(driver->Open());
+    EXPECT_TRUE(driver->Checked(kOut2Voltage));
+    EXPECT_TRUE(driver->Checked(kDirect));
+    EXPECT_EQ(dialog.Out2Type, 15);
+    EXPECT_EQ(Text(kOut2Unit), "V");
+    EXPECT_EQ(dialog.SensorConfig, 6 << 5);
+    EXPECT_EQ(dialog.AlarmConfig, 0);
+    EXPECT_TRUE(driver->Checked(kOutputToValue));
+    EXPECT_TRUE(driver->Checked(kRelayDisabled));
+}
+
 TEST_F(ConfigParFixture, Hx40bTapsAndOutput1CannotBeTyped)
 {
     record.InputConfig = 0x05;
