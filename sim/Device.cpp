@@ -248,7 +248,7 @@ Exchange Device::Handle(std::vector<byte> request)
             ex.reply[0] = kGarbageLead;
             break;
         case Fault::Slow:
-            ex.delayMs = options_.slowMs > 0 ? options_.slowMs : SlowReplyMs(ex.reply.size());
+            ex.delayMs = options_.slowMs > 0 ? options_.slowMs : SlowReplyMs(lead, ex.reply.size());
             break;
         default:
             break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/Protocol.h"
+#include "link/SerialPort.h"
 
 // The protocol side of a transducer, without any I/O: bytes go in as they arrive, reply
 // bytes come out. q318sim, the tests and the application's built-in simulator share it.
@@ -41,15 +42,16 @@ const char* FaultNames();
 // The host's read time-out for a reply of n bytes: 100 ms per byte plus 100 ms.
 inline constexpr int ReadTimeoutMs(std::size_t n)
 {
-    return static_cast<int>(100 * n + 100);
+    return static_cast<int>(link::ReadTotalTimeoutMs(n));
 }
 
-// When a Slow reply is sent, counted from the request: the host reads only after its command
-// delay (at most the download's 350 ms) and then waits its read time-out; the reply comes a
-// clear 400 ms after the latest such deadline, so that it is late on a loaded machine too.
-inline constexpr int SlowReplyMs(std::size_t n)
+// When a Slow reply to the request `letter` is sent, counted from the request: the host reads
+// only after its command delay and then waits its read time-out; the reply comes a clear
+// 400 ms after that deadline, so that it is late on a loaded machine too (and later still on
+// a test's fake clock, where the host does not sleep the delay).
+inline constexpr int SlowReplyMs(byte letter, std::size_t n)
 {
-    return link::kDownloadDelayMs + ReadTimeoutMs(n) + 400;
+    return (letter == 'D' ? link::kDownloadDelayMs : link::kServiceDelayMs) + ReadTimeoutMs(n) + 400;
 }
 
 struct DeviceOptions {
