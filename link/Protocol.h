@@ -6,6 +6,7 @@
 #include <span>
 
 #include "link/ConfigRecord.h"
+#include "link/SensorScales.h"
 
 // Frames, scalings and the configuration image as pure functions over byte buffers.
 namespace q318::link {
@@ -45,7 +46,6 @@ int Trunc(double v);
 void PutInt16(byte* at, int value);
 int GetInt16(const byte* at);
 
-int SensorFullScale(int sensorCode);  // 0 for codes without a sensor
 int EncodeTruncated(double v, double fs);
 int EncodeRounded(double v, double fs);
 int EncodeFraction(double fullScale, double v);
