@@ -91,15 +91,15 @@ public:
     document::Outcome Open(const std::string& file) { return doc_.OpenDocumentFile(file); }
 
     // A service command the document does not wrap: open the port, run it, close.
-    int Service(const std::string& what, const std::function<bool(link::CComm&)>& command)
+    int Service(const std::string& what, const std::function<link::Result(link::CComm&)>& command)
     {
         link::CComm link(prompter_, clock_);
         ui::ProgressScope progress(prompter_, what + " on " + doc_.PortName() + " ...");
         if (!doc_.OpenDevicePort(link))
             return kExitDevice;
-        const bool ok = command(link);
+        const link::Result result = command(link);
         link.ClosePort();
-        return ok ? kExitOk : kExitDevice;
+        return link::Succeeded(result) ? kExitOk : kExitDevice;
     }
 
 private:
@@ -349,10 +349,11 @@ const std::vector<Command>& Commands()
                  int spanBack = 0;
                  int zeroBack = 0;
                  const int rc = s.Service("Adjusting output " + a->output, [&](link::CComm& link) {
-                     link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
+                     const link::Result result =
+                         link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
                      spanBack = link.SpanReadback;
                      zeroBack = link.ZeroReadback;
-                     return link.LastSucceeded();
+                     return result;
                  });
                  if (rc == kExitOk)
                      std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);
