@@ -7,9 +7,9 @@
 #include "link/Messages.h"
 #include "link/PortTable.h"
 #include "sim/PtySimulator.h"
+#include "support/FakeClock.h"
 #include "support/MemorySerialPort.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 

@@ -18,8 +18,8 @@
 #include "link/Comm.h"
 #include "link/SerialPort.h"
 #include "sim/Device.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 
 namespace test {
 
