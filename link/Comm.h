@@ -51,7 +51,7 @@ public:
 
     // Each exchange returns how it went, after showing the box the outcome calls for.
     Result ReadFirmwareVersion();
-    // Every result but NoReply means something answered: a device is present.
+    // Every result but NoReply means a device is present (DeviceAnswered).
     Result CheckConnection();
     Result DownloadConfiguration(const ConfigRecord& snapshot);
     // On Ok the image is in `image` and decoded into the record; otherwise both are untouched.

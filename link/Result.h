@@ -34,6 +34,13 @@ constexpr bool Succeeded(Result r)
     return r == Result::Ok;
 }
 
+// Whether anything answered at all (the connection check's "a device is present").
+constexpr bool DeviceAnswered(Result r)
+{
+    return r == Result::Ok || r == Result::CorruptReply || r == Result::Refused || r == Result::CalibrationMode ||
+           r == Result::UnexpectedReply;
+}
+
 // A short English description, for logs and the command-line tool; never a message box text.
 const char* Describe(Result r);
 

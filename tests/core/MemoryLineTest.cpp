@@ -2,6 +2,7 @@
 // link's own waits, and a late reply is flushed before the next request, as on a real port.
 #include <gtest/gtest.h>
 
+#include "link/Messages.h"
 #include "support/MemorySerialPort.h"
 #include "support/ResultPrint.h"
 
@@ -35,4 +36,28 @@ TEST(MemoryLine, LateReplyIsNotTakenForTheNextOne)
     host.clock.Sleep(500);  // the relay's 'l' has arrived by now
     EXPECT_EQ(host.link.CheckConnection(), Result::Ok);
     host.link.ClosePort();
+}
+
+TEST(MemoryLine, RefusedOpensShowTheirBoxAndLeaveThePortClosed)
+{
+    struct Case {
+        Result how;
+        const char* text;
+        ui::Icon icon;
+    } cases[] = {
+        {Result::CannotOpen, msg::kOpenFailed, ui::Icon::None},
+        {Result::CannotSetUp, msg::kSetupFailed, ui::Icon::Stop},
+    };
+    for (const auto& c : cases) {
+        test::MemoryLink host;
+        host.line.FailOpen(c.how);
+        EXPECT_EQ(host.Open(), c.how);
+        EXPECT_FALSE(host.link.IsOpen());
+        ASSERT_EQ(host.prompter.Boxes().size(), 1u);
+        EXPECT_EQ(host.prompter.Boxes()[0].text, c.text);
+        EXPECT_EQ(host.prompter.Boxes()[0].icon, c.icon);
+        EXPECT_EQ(host.line.Opens(), 1);
+        // Nothing was waited for a port that never opened.
+        EXPECT_EQ(host.clock.TotalMs(), 0);
+    }
 }

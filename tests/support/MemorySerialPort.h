@@ -36,6 +36,9 @@ public:
 
     // The device, for faults and inspection; not while a port on this line is in a call.
     q318::sim::Device& Device() { return device_; }
+    // Refuse the next opens, as a missing or busy port would.
+    void FailOpen(q318::link::Result how) { failOpen_ = how; }
+    int Opens() const { return opens_; }
 
 private:
     friend class MemorySerialPort;
@@ -50,6 +53,8 @@ private:
     q318::ui::FakeClock& clock_;
     q318::sim::Device device_;
     std::deque<InFlight> toHost_;
+    q318::link::Result failOpen_ = q318::link::Result::Ok;
+    int opens_ = 0;
     std::mutex mutex_;  // one port's call at a time, as a real line carries one conversation
 };
 
@@ -57,9 +62,12 @@ class MemorySerialPort final : public q318::link::SerialPort {
 public:
     explicit MemorySerialPort(MemoryLine& line) : line_(line) {}
 
-    q318::link::OpenResult Open(const std::string&, int, int, int) override
+    q318::link::OpenResult Open(const std::string& device, int, int, int) override
     {
         std::lock_guard lock(line_.mutex_);
+        ++line_.opens_;
+        if (line_.failOpen_ != q318::link::Result::Ok)
+            return {line_.failOpen_, device + " is not available."};
         open_ = true;
         // Opening flushes the port, and the device forgets half a request.
         DropArrived();
