@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "document/Messages.h"
 #include "io/SafeFile.h"
 
 namespace q318::document {
@@ -102,18 +103,15 @@ std::vector<byte> StoreConfiguration(const link::ConfigRecord& r)
 LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& into)
 {
     if (bytes.size() < 4)
-        return {LoadStatus::TooShort, "The file is too short to be a configuration file."};
+        return {LoadStatus::TooShort, msg::kFileTooShort};
     Reader in(bytes);
     if (in.Int() != kFormatMark)
         return {LoadStatus::NotVelt, {}};
     if (bytes.size() < kFileSize)
-        return {LoadStatus::TooShort, "The file ends after " + std::to_string(bytes.size()) + " of its " +
-                                          std::to_string(kFileSize) + " bytes; nothing was loaded."};
+        return {LoadStatus::TooShort, msg::FileEndsEarly(bytes.size(), kFileSize)};
     if (bytes.size() > kFileSize)
         // Only the start of a long file may have been read: its length is at least this.
-        return {LoadStatus::TooLong, "The file is longer than a configuration file (at least " +
-                                         std::to_string(bytes.size()) + " bytes instead of " +
-                                         std::to_string(kFileSize) + "); nothing was loaded."};
+        return {LoadStatus::TooLong, msg::FileTooLong(bytes.size(), kFileSize)};
 
     link::ConfigRecord r = into;
     r.InputLow = in.Float();
@@ -146,7 +144,7 @@ LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& i
     for (int& v : r.CharacteristicTable)
         v = in.Int();
     if (!in.Finite())
-        return {LoadStatus::BadNumber, "The file holds a value that is not a number; nothing was loaded."};
+        return {LoadStatus::BadNumber, msg::kFileNotANumber};
     into = r;
     return {};
 }

@@ -1,6 +1,8 @@
 // termios backend: real ports, USB adapters and pseudo-terminals.
 #include "link/SerialPort.h"
 
+#include "link/Messages.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -67,26 +69,23 @@ std::string OpenFailureReason(const std::string& device, int err)
     case ENOENT:
     case ENXIO:
     case ENODEV:
-        return device + " does not exist.";
+        return msg::PortDoesNotExist(device);
     case EACCES:
     case EPERM: {
         struct stat st {};
         if (::stat(device.c_str(), &st) != 0)
-            return "Permission denied on " + device +
-                   ". Add your user to the group that owns the port (usually dialout) and log in again.";
+            return msg::PortPermissionDenied(device, msg::kUsualPortGroup);
         const struct group* g = ::getgrgid(st.st_gid);
         const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
         if (GroupMembershipWouldHelp(st))
-            return "Permission denied on " + device + ". Add your user to the group that owns the port (" + name +
-                   ") and log in again.";
-        return "Permission denied on " + device + ". Joining its group (" + name +
-               ") would not help; ask the administrator for access to the port.";
+            return msg::PortPermissionDenied(device, name);
+        return msg::PortGroupWouldNotHelp(device, name);
     }
     case EBUSY:
     case EWOULDBLOCK:
-        return device + " is in use by another program.";
+        return msg::PortInUse(device);
     default:
-        return device + ": " + std::strerror(err);
+        return msg::PortSystemError(device, std::strerror(err));
     }
 }
 
@@ -112,13 +111,13 @@ public:
         termios tio{};
         if (::tcgetattr(fd, &tio) != 0) {
             Close();
-            return {Result::CannotSetUp, device + " is not a serial port."};
+            return {Result::CannotSetUp, msg::NotASerialPort(device)};
         }
         ::ioctl(fd, TIOCEXCL);
         const speed_t speed = SpeedFor(baud);
         if (speed == B0) {
             Close();
-            return {Result::CannotSetUp, "Unsupported baud rate."};
+            return {Result::CannotSetUp, msg::kUnsupportedBaud};
         }
         ::cfmakeraw(&tio);
         tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -137,7 +136,7 @@ public:
         if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
             const int err = errno;
             Close();
-            return {Result::CannotSetUp, device + ": " + std::strerror(err)};
+            return {Result::CannotSetUp, msg::PortSystemError(device, std::strerror(err))};
         }
         // DTR on while open; RTS only while sending. Pseudo-terminals have no modem lines.
         int bits = TIOCM_DTR;

@@ -7,6 +7,7 @@
 
 #include "link/ConfigRecord.h"
 #include "link/Result.h"
+#include "link/SensorScales.h"
 
 // Frames, scalings and the configuration image as pure functions over byte buffers.
 namespace q318::link {
@@ -53,7 +54,6 @@ float ToFloat(double v);
 void PutInt16(byte* at, std::int64_t value);  // the low 16 bits, low byte first
 int GetInt16(const byte* at);
 
-int SensorFullScale(int sensorCode);  // 0 for codes without a sensor
 // A full scale of 0 (no full scale known) encodes every value as 0.
 std::int64_t EncodeTruncated(double v, double fs);
 std::int64_t EncodeRounded(double v, double fs);
