@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
+#include "link/Result.h"
 #include "ui/Clock.h"
 #include "ui/StreamPrompter.h"
 #include "view/ViewTexts.h"
@@ -98,11 +100,16 @@ public:
         if (!doc_.OpenDevicePort(link))
             return kExitDevice;
         const link::Result result = command(link);
+        lastResult_ = result;
         link.ClosePort();
         return link::Succeeded(result) ? kExitOk : kExitDevice;
     }
 
+    // How the last exchange of Service went, if one took place.
+    std::optional<link::Result> LastResult() const { return lastResult_; }
+
 private:
+    std::optional<link::Result> lastResult_;
     ui::Prompter& prompter_;
     ui::RealClock clock_;
     document::CQ318conDoc doc_;
@@ -247,7 +254,8 @@ const std::vector<Command>& Commands()
              AddPort(c, *port);
              return [port](Session& s) {
                  s.UsePort(*port);
-                 return ExitFor(s.Doc().OnReadFirmwareVersion());
+                 return s.Service("Reading firmware version",
+                                  [](link::CComm& link) { return link.ReadFirmwareVersion(); });
              };
          }},
         {"relay", "on|off --port P", "switch the alarm relay", Group::Device,
@@ -412,16 +420,22 @@ std::string UsageText()
     return out;
 }
 
-int Run(const std::vector<std::string>& args)
+namespace {
+
+int RunCommand(const std::vector<std::string>& args)
 {
     CLI::App parser("q318cli", "q318cli");
     app::AddStandardOptions(parser, "q318cli");
     parser.require_subcommand(1);
     Runner chosen;
+    std::string chosenName;
     for (const Command& c : Commands()) {
         CLI::App* sub = parser.add_subcommand(c.name, c.summary);
         Runner run = c.define(*sub);
-        sub->callback([&chosen, run] { chosen = run; });
+        sub->callback([&chosen, &chosenName, run, name = c.name] {
+            chosen = run;
+            chosenName = name;
+        });
     }
 
     const app::ParseResult parsed = app::ParseArguments(parser, args);
@@ -439,8 +453,33 @@ int Run(const std::vector<std::string>& args)
 
     link::PortTable::Global().LoadFromEnvironment();
     ui::StreamPrompter prompter(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    // Whether a box reports a failure is known only when the command has ended: then every
+    // box of a failed command is an error, whatever its icon.
+    prompter.Hold();
     Session session(prompter);
-    return chosen(session);
+    const int rc = chosen(session);
+    prompter.Release(rc != kExitOk);
+    // A device that answered something other than its reply shows no box; say why here.
+    if (rc != kExitOk && prompter.BoxesShown() == 0)
+        if (const auto result = session.LastResult(); result && !link::Succeeded(*result))
+            std::cerr << "error: " << chosenName << " failed: " << link::Describe(*result) << '\n';
+    return rc;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args)
+{
+    const int rc = RunCommand(args);
+    // Output that did not arrive is a failure, as with the standard tools (a full disk, a
+    // closed pipe).
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int err = errno != 0 ? errno : EIO;
+        std::cerr << "error: cannot write to standard output: " << std::strerror(err) << '\n';
+        return kExitUsage;
+    }
+    return rc;
 }
 
 }  // namespace q318::cli

@@ -201,6 +201,48 @@ TEST_F(Reliability, SavingOntoALinkKeepsTheLink)
 #endif
 }
 
+// A device that answers the version query with something other than the version: the
+// command fails and says why, as an error.
+TEST_F(Reliability, VersionThatFailsSaysWhy)
+{
+    const struct {
+        const char* fault;
+        const char* says;
+    } cases[] = {
+        {"fail", "error: version failed: the device refused the request\n"},
+        {"calibration", "error: version failed: the device is in calibration mode\n"},
+        {"garbage", "error: version failed: unexpected reply\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        testsupport::BackgroundProcess sim({Q318_SIM_PATH, "--fault", c.fault});
+        const std::string tty = sim.ReadLine(5000).value_or("");
+        ASSERT_FALSE(tty.empty());
+        const RunResult r = RunProgram({Q318_CLI_PATH, "version", "--port", tty});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.says);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Output that cannot be written is an error, as with the standard tools.
+TEST_F(Reliability, StdoutThatCannotBeWrittenIsAnError)
+{
+    const std::string file = StoreFresh(dir.File("plant.velt"));
+    for (const char* command : {"dump", "frame", "show"}) {
+        SCOPED_TRACE(command);
+        const RunResult r = Shell("\"$1\" \"$2\" \"$3\" > /dev/full", {Q318_CLI_PATH, command, file});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "error: cannot write to standard output: No space left on device\n");
+    }
+    const RunResult help = Shell("\"$1\" --help > /dev/full", {Q318_CLI_PATH});
+    EXPECT_EQ(help.status, 2);
+    // Where the output arrives, nothing changes.
+    const RunResult fine = RunProgram({Q318_CLI_PATH, "dump", file});
+    EXPECT_EQ(fine.status, 0);
+    EXPECT_EQ(fine.err, "");
+}
+
 #ifdef Q318_CON_PATH
 
 // A write the file system refuses part-way: here the file size limit of the process, which
