@@ -196,7 +196,8 @@ int ExitFor(document::Outcome o)
     case document::Outcome::Done: return kExitOk;
     case document::Outcome::FileFailed: return kExitUsage;
     case document::Outcome::DeviceFailed:
-    case document::Outcome::Cancelled: return kExitDevice;
+    case document::Outcome::Cancelled:
+    case document::Outcome::Unavailable: return kExitDevice;
     }
     return kExitDevice;
 }
