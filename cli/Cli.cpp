@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/CliPrompter.h"
+#include "cli/EditCommands.h"
 #include "cli/RecordFormat.h"
 #include "document/Q318conDoc.h"
 #include "view/ViewTexts.h"
@@ -31,6 +32,18 @@ const char* UsageText()
            "  frame FILE.velt                          print the 103-byte 'D' frame written for FILE\n"
            "  show FILE.velt                           print the texts the configuration view shows\n"
            "\n"
+           "Editing (the application's own dialogs, played by control id):\n"
+           "  params FILE.velt [--device q318|hx40b|kvt] [--script SCRIPT|-] [--out OUT.velt] [--json]\n"
+           "  set FILE.velt KEY=VALUE... [--device D] [--out OUT.velt] [--json] [--print-script]\n"
+           "  trip FILE.velt [KEY=VALUE...] [--script SCRIPT|-] [--out OUT.velt] [--json] [--print-script]\n"
+           "                                           script lines: select ID N, select-text ID TEXT,\n"
+           "                                           click ID, type ID TEXT, ok, cancel, show\n"
+           "  set keys: input connection sensor out2 direction out1 characteristic mains open-circuit\n"
+           "            relay lowest-tap low high reference lead sensors out2-min out2-max\n"
+           "            out2-startup out2-open out1-min out1-max out1-startup out1-open highest-tap\n"
+           "  trip keys: type=none|low|high relay=energized|deenergized led=on|off point hysteresis\n"
+           "             on-delay off-delay\n"
+           "\n"
            "Device (each opens the port, waits 1200 ms, exchanges, closes):\n"
            "  write FILE.velt --port P                 Write Configuration\n"
            "  read OUT.velt --port P                   Read Configuration; saves OUT when it succeeded\n"
@@ -45,14 +58,16 @@ const char* UsageText()
            "\n"
            "P is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device path.\n"
            "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
-           "Exit status: 0 done, 1 the port, link or device failed or refused, 2 usage or file error.\n";
+           "Exit status: 0 done, 1 the port, link or device failed or refused (editing: the dialog was\n"
+           "cancelled, refused its input or is not available), 2 usage, file error or a script line\n"
+           "the dialog cannot take.\n";
 }
 
 namespace {
 
 struct CommandSpec {
     const char* name;
-    int positionals;
+    int positionals;  // -1: one or more
     std::set<std::string> valueOptions;
     std::set<std::string> flagOptions;
     std::set<std::string> required;
@@ -72,6 +87,9 @@ const std::vector<CommandSpec>& Commands()
         {"output", 3, {"--port"}, {}, {"--port"}},
         {"end-simulation", 0, {"--port"}, {}, {"--port"}},
         {"adjust", 1, {"--port", "--span", "--zero"}, {"--store"}, {"--port", "--span", "--zero"}},
+        {"params", 1, {"--device", "--script", "--out"}, {"--json"}, {}},
+        {"set", -1, {"--device", "--out"}, {"--json", "--print-script"}, {}},
+        {"trip", -1, {"--script", "--out"}, {"--json", "--print-script"}, {}},
     };
     return commands;
 }
@@ -143,7 +161,10 @@ std::string Parse(const std::vector<std::string>& args, Parsed& p)
             return "unknown option '" + name + "' for " + p.spec->name;
         }
     }
-    if (static_cast<int>(p.positionals.size()) != p.spec->positionals)
+    if (p.spec->positionals < 0) {
+        if (p.positionals.empty())
+            return std::string(p.spec->name) + " needs a FILE";
+    } else if (static_cast<int>(p.positionals.size()) != p.spec->positionals)
         return std::string(p.spec->name) + " takes " + std::to_string(p.spec->positionals) + " argument" +
                (p.spec->positionals == 1 ? "" : "s") + ", got " + std::to_string(p.positionals.size());
     for (const std::string& r : p.spec->required)
@@ -266,6 +287,8 @@ public:
             return Service("Ending simulation", [](link::CComm& link) { return link.EndSimulation(); });
         if (name == "adjust")
             return Adjust();
+        if (name == "params" || name == "set" || name == "trip")
+            return EditCommand(name);
         return UsageError("unknown command '" + name + "'");
     }
 
@@ -288,6 +311,23 @@ private:
         doc_.DeviceSelct.DeviceType = type;
         doc_.ConfigPar.DeviceType = type;
         return ExitFor(doc_.SaveDocumentFile(p_.positionals[0]));
+    }
+
+    int EditCommand(const std::string& name)
+    {
+        EditRequest r;
+        r.kind = name == "params" ? EditKind::Params : name == "set" ? EditKind::Set : EditKind::Trip;
+        r.file = p_.positionals[0];
+        r.pairs.assign(p_.positionals.begin() + 1, p_.positionals.end());
+        if (p_.values.count("--device"))
+            r.device = p_.values.at("--device");
+        if (p_.values.count("--script"))
+            r.script = p_.values.at("--script");
+        if (p_.values.count("--out"))
+            r.out = p_.values.at("--out");
+        r.json = p_.flags.count("--json") != 0;
+        r.printScript = p_.flags.count("--print-script") != 0;
+        return RunEdit(r);
     }
 
     // Output 2 is wire channel 1, output 1 channel 2.
