@@ -550,14 +550,12 @@ std::optional<std::string> ReadScript(const std::string& source)
 // The parameter settings as the document runs them; until the document has the command, the
 // dialog alone is opened so that the script can still be played on it.
 template <typename D>
-void ParameterSettings(D& doc, ui::Prompter& prompter, bool afterDevice)
+void ParameterSettings(D& doc, ui::Prompter& prompter)
 {
-    if constexpr (requires(D& x) { x.OnParameterSettings(); }) {
-        if (!afterDevice)  // the device command opens them itself
-            doc.OnParameterSettings();
-    } else {
+    if constexpr (requires(D& x) { x.OnParameterSettings(); })
+        doc.OnParameterSettings();
+    else
         prompter.RunModal(doc.ConfigPar);
-    }
 }
 
 class Edit {
@@ -626,8 +624,9 @@ public:
         } else {
             prompter_.target = settings::kConfigParTemplate;
             if (r_.device)
-                doc_.OnDevice();
-            ParameterSettings(doc_, prompter_, r_.device.has_value());
+                doc_.OnDevice();  // which goes on to the parameter settings, as in the window
+            if (!prompter_.targetRan)
+                ParameterSettings(doc_, prompter_);
         }
 
         if (prompter_.impossible)
