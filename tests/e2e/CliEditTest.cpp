@@ -286,3 +286,20 @@ TEST_F(CliEdit, ParamsScriptPlaysOnTheParameterSettings)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliEditDevice, DeviceRunsTheDeviceSelectionFirst)
+{
+    testsupport::TempDir dir;
+    const std::string in = dir.File("in.velt");
+    ASSERT_EQ(Cli({"new", in}).status, 0);
+    const auto r = Cli({"params", in, "--device", "kvt", "--json"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"command\": \"params\", \"result\": \"cancelled\", ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\"DeviceType\": 2,"), std::string::npos) << r.out;
+    // The snapshot is the parameter settings', not the device selection's.
+    EXPECT_NE(r.out.find("\"1034\": {\"kind\": \"combo\""), std::string::npos) << r.out;
+}
+
+}  // namespace
