@@ -315,11 +315,21 @@ void CDlgTrip::OnOK()
         Close();
         return;
     }
+    // A field still showing what the dialog wrote keeps its value to the last digit: the
+    // six digits an edit shows do not always bring back the float behind them.
+    float* const values[] = {&TripPoint, &Hysteresis, &EnergizingDelay, &DeenergizingDelay};
+    bool untouched[4];
+    for (int i = 0; i < 4; ++i)
+        untouched[i] = GetDlgItemText(kValueEdits[i]) == ui::FormatFieldFloat(*values[i]);
     // The exchange has said what is wrong with the field; nothing is tested or kept.
     if (!UpdateData(true)) {
         RestoreBackup();
         return;
     }
+    const float exact[] = {Saved.TripPoint, Saved.Hysteresis, Saved.EnergizingDelay, Saved.DeenergizingDelay};
+    for (int i = 0; i < 4; ++i)
+        if (untouched[i])
+            *values[i] = exact[i];
 
     bool inRange = true;
     const auto test = [&](float value, float lowest, float highest, const char* text) {

@@ -300,6 +300,24 @@ TEST(TripOkCode, NotUsedSkipsTheRangeTestsAndKeepsTheValues)
     EXPECT_EQ(t.dialog.Hysteresis, 0.123456789f);
 }
 
+TEST(TripOkCode, ValuesNobodyTypedComeBackToTheLastDigit)
+{
+    TripDialog t;
+    t.Open(7, false, 33.3333321f, 1.23456789f, 2.5f, 3.0f);
+    ASSERT_EQ(t.driver.Text(kTripPoint), "33.3333");
+    ASSERT_TRUE(t.driver.Type(kEnergizingDelay, "4"));
+    ASSERT_TRUE(t.driver.PressOk());
+    EXPECT_EQ(t.dialog.TripPoint, 33.3333321f);
+    EXPECT_EQ(t.dialog.Hysteresis, 1.23456789f);
+    EXPECT_EQ(t.dialog.EnergizingDelay, 4.0f);
+
+    // Typing the shown digits is a new value.
+    t.Open(7, false, 33.3333321f);
+    ASSERT_TRUE(t.driver.Type(kTripPoint, "33.33333"));
+    ASSERT_TRUE(t.driver.PressOk());
+    EXPECT_EQ(t.dialog.TripPoint, 33.33333f);
+}
+
 TEST(TripOkCode, AnUnknownCodeIsHandedBackAsNotUsed)
 {
     TripDialog t;
