@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "cli/Cli.h"
 #include "cli/CliPrompter.h"
@@ -437,7 +436,7 @@ const char* IconName(ui::Icon i)
 // asked for, the read-only trip point its OK. Boxes go to stderr as always, and are kept.
 class ScriptPrompter : public CliPrompter {
 public:
-    ScriptPrompter(bool json) : CliPrompter(stderr, false), json_(json) {}
+    explicit ScriptPrompter(bool json) : CliPrompter(stderr, false), json_(json) {}
 
     int target = 0;                     // template id of the dialog the script is for
     std::vector<Action> actions;
