@@ -7,8 +7,8 @@
 #include "link/Messages.h"
 #include "link/PortTable.h"
 #include "sim/PtySimulator.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 

@@ -20,7 +20,7 @@
 #include "qt/TemplateView.h"
 #include "settings/DlgTrip.h"
 #include "ui/Dialog.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 

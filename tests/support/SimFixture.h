@@ -16,8 +16,8 @@
 
 #include "link/Comm.h"
 #include "sim/PtySimulator.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 
