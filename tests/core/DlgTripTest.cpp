@@ -9,9 +9,9 @@
 
 #include "document/Q318conDoc.h"
 #include "settings/Texts.h"
-#include "ui/Clock.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 using namespace q318::settings::trip;
