@@ -60,14 +60,14 @@ public:
     // The device selection (the parameter settings that follow it are not in this build).
     Outcome OnDevice();
 
-    // Parameter > Trip Point: the trip point dialog, or its read-only variant while the relay is
-    // taken by open-circuit signalling or the device is the KVT (then the trip point is switched off).
-    Outcome OnTripPoint();
-
     // Device commands: open the port, let it settle, exchange, close.
     Outcome OnWriteConfiguration();
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
+
+    // Parameter > Trip Point: the trip point dialog, or its read-only variant while the relay is
+    // taken by open-circuit signalling or the device is the KVT (then the trip point is switched off).
+    Outcome OnTripPoint();
 
     ui::Prompter& GetPrompter() const { return *prompter_; }
     ui::Clock& GetClock() const { return *clock_; }

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -67,17 +66,6 @@ Qt::Alignment AlignmentOf(const ui::ControlTemplate& c)
     if (c.Has(ui::kRightAligned))
         return Qt::AlignRight;
     return Qt::AlignLeft;
-}
-
-// A read-only edit is drawn on the dialog's face colour, as the platform of origin does, so a
-// field that cannot be typed into does not look like one that can.
-void SetEditReadOnly(QLineEdit* edit, bool readOnly)
-{
-    edit->setReadOnly(readOnly);
-    QPalette palette = edit->parentWidget() ? edit->parentWidget()->palette() : edit->palette();
-    if (readOnly)
-        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
 }
 
 }  // namespace
@@ -176,7 +164,7 @@ QWidget* TemplateView::Build(const ui::ControlTemplate& c)
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(text, surface_);
         edit->setAlignment(AlignmentOf(c) | Qt::AlignVCenter);
-        SetEditReadOnly(edit, c.Has(ui::kReadOnly));
+        edit->setReadOnly(c.Has(ui::kReadOnly));
         return edit;
     }
     case ControlKind::Button:
@@ -311,7 +299,7 @@ void TemplateView::Apply(int id, Change what)
     case Change::Visible: w->setHidden(!s.visible); break;
     case Change::ReadOnly:
         if (auto* edit = qobject_cast<QLineEdit*>(w))
-            SetEditReadOnly(edit, s.readOnly);
+            edit->setReadOnly(s.readOnly);
         break;
     case Change::Items:
         if (auto* combo = qobject_cast<QComboBox*>(w)) {

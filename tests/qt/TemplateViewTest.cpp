@@ -257,23 +257,6 @@ TEST(TemplateView, ControlsChangesReachTheWidgetsAndBack)
     window.Driver().Abandon();
 }
 
-TEST(TemplateView, ReadOnlyEditsWearTheDialogsFace)
-{
-    ScriptedPrompter prompter;
-    SampleDialog dialog;
-    TemplateDialog window(dialog, prompter);
-    ASSERT_TRUE(window.Driver().Open());
-    const auto base = [&](int id) { return Find<QLineEdit>(window, id)->palette().color(QPalette::Base); };
-    const QColor face = window.palette().color(QPalette::Window);
-    EXPECT_EQ(base(kUnit), face);
-    EXPECT_NE(base(kValue), face);
-    dialog.SetReadOnly(kValue, true);
-    EXPECT_EQ(base(kValue), face);
-    dialog.SetReadOnly(kValue, false);
-    EXPECT_NE(base(kValue), face);
-    window.Driver().Abandon();
-}
-
 TEST(TemplateView, TripPointSettingsAsAPersonClicksThem)
 {
     using namespace settings::trip;
