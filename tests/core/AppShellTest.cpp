@@ -130,7 +130,7 @@ protected:
                                   struct NoPort : link::SerialPort {
                                       link::OpenResult Open(const std::string&, int, int, int) override
                                       {
-                                          return {link::OpenStatus::CannotOpen, "no such port"};
+                                          return {link::Result::CannotOpen, "no such port"};
                                       }
                                       void Close() override {}
                                       bool IsOpen() const override { return false; }
