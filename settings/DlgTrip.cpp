@@ -78,10 +78,10 @@ namespace {
 constexpr float kDefaultTripPoint = 50.0f, kDefaultHysteresis = 0.5f, kDefaultDelay = 1.0f;
 constexpr int kValueEdits[] = {kTripPoint, kHysteresis, kEnergizingDelay, kDeenergizingDelay};
 
-std::string Format(const char* format, double value)
+std::string Format(std::string_view format, double value)
 {
     char text[96];
-    std::snprintf(text, sizeof text, format, value);
+    std::snprintf(text, sizeof text, std::string(format).c_str(), value);
     return text;
 }
 }  // namespace
@@ -332,10 +332,10 @@ void CDlgTrip::OnOK()
             *values[i] = exact[i];
 
     bool inRange = true;
-    const auto test = [&](float value, float lowest, float highest, const char* text) {
+    const auto test = [&](float value, float lowest, float highest, std::string_view text) {
         if (value >= lowest && value <= highest)
             return;
-        Prompt().Message(text);
+        Prompt().Message(std::string(text));
         inRange = false;
     };
     test(TripPoint, -10.0f, 109.5f, kTripPointRange);
@@ -350,13 +350,13 @@ void CDlgTrip::OnOK()
 
     if (Working.LowAlarm && 110 - TripPoint < Hysteresis) {
         Prompt().Message(Format(kLowAlarmTripRange, 110 - Hysteresis), ui::Icon::None, ui::Buttons::Ok,
-                         kOutOfRangeCaption);
+                         std::string(kOutOfRangeCaption));
         RestoreBackup();
         return;
     }
     if (Working.HighAlarm && !Working.LowAlarm && TripPoint + 10 < Hysteresis) {
         Prompt().Message(Format(kHighAlarmTripRange, Hysteresis - 10), ui::Icon::None, ui::Buttons::Ok,
-                         kOutOfRangeCaption);
+                         std::string(kOutOfRangeCaption));
         RestoreBackup();
         return;
     }

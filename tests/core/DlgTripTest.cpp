@@ -250,8 +250,8 @@ TEST_P(TripOk, ChecksAtTheirBounds)
     }
 }
 
-const Box kTp{kTripPointRange, ""}, kHy{kHysteresisRange, ""}, kOn{kEnergizingDelayRange, ""},
-    kOff{kDeenergizingDelayRange, ""};
+const Box kTp{std::string(kTripPointRange), ""}, kHy{std::string(kHysteresisRange), ""},
+    kOn{std::string(kEnergizingDelayRange), ""}, kOff{std::string(kDeenergizingDelayRange), ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, TripOk,
@@ -271,10 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
         OkCase{"EveryValueFailsInOrder", 9, "200", "0", "0", "61", {kTp, kHy, kOn, kOff}},
         OkCase{"LowAlarmAtTheEdgePasses", 7, "100", "10", "1", "1", {}},
         OkCase{"LowAlarmBeyondTheEdge", 7, "100", "10.01", "1", "1",
-               {{"Allowed Trip point range is -10 to 99.99  ", kOutOfRangeCaption}}},
+               {{"Allowed Trip point range is -10 to 99.99  ", std::string(kOutOfRangeCaption)}}},
         OkCase{"HighAlarmAtTheEdgePasses", 10, "0", "10", "1", "1", {}},
         OkCase{"HighAlarmBeyondTheEdge", 10, "-5", "6", "1", "1",
-               {{"Allowed Trip point range is -4.00 to 110  ", kOutOfRangeCaption}}},
+               {{"Allowed Trip point range is -4.00 to 110  ", std::string(kOutOfRangeCaption)}}},
         // The pair test only follows when every value is in range.
         OkCase{"RangeBeforePair", 7, "100", "60.5", "1", "1", {kHy}}),
     [](const auto& info) { return std::string(info.param.name); });
