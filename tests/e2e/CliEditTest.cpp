@@ -303,3 +303,22 @@ TEST(CliEditDevice, DeviceRunsTheDeviceSelectionFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliEditScript, ReadFromStandardInput)
+{
+    testsupport::TempDir dir;
+    const std::string in = dir.File("in.velt");
+    const std::string out = dir.File("out.velt");
+    ASSERT_EQ(Cli({"new", in}).status, 0);
+    const std::string command = "printf 'click 1135\\ntype 1004 70\\nok\\n' | '" + std::string(Q318_CLI_PATH) +
+                                "' trip '" + in + "' --script - --out '" + out + "'";
+    const auto r = testsupport::Run({"/bin/sh", "-c", command});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dump = Cli({"dump", out});
+    EXPECT_NE(dump.out.find("TripPointType = 11\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("TripPoint = 70\n"), std::string::npos) << dump.out;
+}
+
+}  // namespace
