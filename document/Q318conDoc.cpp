@@ -171,8 +171,50 @@ Outcome CQ318conDoc::OnDevice()
     ConfigPar.DeviceChanged = DeviceSelct.DeviceChanged;
     Comm.DeviceChanged = DeviceSelct.DeviceChanged;
     prompter_->RefreshViews();
-    // The parameter settings would open here; their dialog has no behaviour in this build.
-    return Outcome::Done;
+    return OnParameterSettings();
+}
+
+Outcome CQ318conDoc::OnParameterSettings()
+{
+    link::ConfigRecord& record = Comm;
+    settings::CConfigPar& dialog = ConfigPar;
+    dialog.TakeRecord(record);
+    dialog.Opening = settings::ConfigParOpeningCopies::Of(record);
+    dialog.DeviceType = record.DeviceType;
+    dialog.TripPointInUse = record.TripPointType != 0 ? 1 : 0;
+
+    // A device just chosen presets the range of the device chosen last; the record takes
+    // it only through OK (or the cancelled HX-40B visit below).
+    if (DeviceSelct.WideRangePending || DeviceSelct.NarrowRangePending) {
+        const float high = record.DeviceType == link::kQ318 ? 1000.0f : 25000.0f;
+        dialog.InputLow = dialog.Opening.InputLow = 0.0f;
+        dialog.InputHigh = dialog.Opening.InputHigh = high;
+    }
+    DeviceSelct.WideRangePending = 0;
+    DeviceSelct.NarrowRangePending = 0;
+    const bool keepOnCancel = DeviceSelct.KeepOnCancel != 0;
+    DeviceSelct.KeepOnCancel = 0;
+
+    dialog.OpenedWith.reset();
+    const bool ok = prompter_->RunModal(dialog) == ui::kIdOk;
+    if (ok) {
+        dialog.StoreInto(record);
+        if (dialog.RelayForOpenCircuit) {
+            // The relay signals open circuits, so it cannot be the trip point's as well.
+            record.TripPointType = 0;
+            record.TripPoint = DlgTrip.TripPoint = 50.0f;
+            record.Hysteresis = DlgTrip.Hysteresis = 0.5f;
+            record.EnergizingDelay = DlgTrip.EnergizingDelay = 1.0f;
+            record.DeenergizingDelay = DlgTrip.DeenergizingDelay = 1.0f;
+            DlgTrip.ReturnedCode = 0;
+        }
+    } else if (keepOnCancel && dialog.OpenedWith &&
+               (record.DeviceType == link::kHx40b || record.DeviceType == link::kKvt)) {
+        // The device has changed already: keep the configuration the dialog opened with.
+        dialog.OpenedWith->StoreInto(record);
+    }
+    prompter_->RefreshViews();
+    return ok ? Outcome::Done : Outcome::Cancelled;
 }
 
 bool CQ318conDoc::OpenDevicePort(link::CComm& link)
