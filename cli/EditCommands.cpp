@@ -546,17 +546,6 @@ std::optional<std::string> ReadScript(const std::string& source)
     return text;
 }
 
-// The parameter settings as the document runs them; until the document has the command, the
-// dialog alone is opened so that the script can still be played on it.
-template <typename D>
-void ParameterSettings(D& doc, ui::Prompter& prompter)
-{
-    if constexpr (requires(D& x) { x.OnParameterSettings(); })
-        doc.OnParameterSettings();
-    else
-        prompter.RunModal(doc.ConfigPar);
-}
-
 class Edit {
 public:
     explicit Edit(const EditRequest& r) : r_(r), prompter_(r.json), doc_(prompter_, clock_) {}
@@ -625,7 +614,7 @@ public:
             if (r_.device)
                 doc_.OnDevice();  // which goes on to the parameter settings, as in the window
             if (!prompter_.targetRan)
-                ParameterSettings(doc_, prompter_);
+                doc_.OnParameterSettings();
         }
 
         if (prompter_.impossible)

@@ -322,3 +322,71 @@ TEST(CliEditScript, ReadFromStandardInput)
 }
 
 }  // namespace
+
+namespace {
+
+class CliSet : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::string in = dir.File("in.velt");
+    std::string out = dir.File("out.velt");
+    void SetUp() override { ASSERT_EQ(Cli({"new", in}).status, 0); }
+};
+
+TEST_F(CliSet, SavesWhatTheParameterSettingsStore)
+{
+    const auto r = Cli({"set", in, "input=temperature", "connection=rtd-3-wire", "sensor=pt100", "low=0", "high=200",
+                        "out2-min=4", "--out", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dump = Cli({"dump", out}).out;
+    for (const char* line : {"InputHigh = 200\n", "Out2Min = 4\n", "InputConfig = 66\n", "SensorConfig = 113\n",
+                             "MeasuredVariable = 3\n", "MeasuredVariableCopy = 3\n", "SensorMaxTemp = 850\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+}
+
+TEST_F(CliSet, RefusedByTheChecksOfOk)
+{
+    auto r = Cli({"set", in, "high=99999", "--out", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: Allowed Min/Max limits between -40 to +40 V\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    r = Cli({"set", in, "high=99999", "--out", out, "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("{\"command\": \"set\", \"result\": \"refused\", \"boxes\": [{\"icon\": \"stop\", \"caption\": "
+                          "\"Voltage limits\", \"text\": \"Allowed Min/Max limits between -40 to +40 V\", \"detail\": "
+                          "\"\"}], \"snapshots\": [], \"record\": {",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("\"InputHigh\": 5,"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(CliSet, AFieldNotInUseForTheChoiceCannotBeTyped)
+{
+    const auto r = Cli({"set", in, "input=resistance", "connection=3-wire", "lead=2", "--out", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "error: script line 3: type 1009 2: not possible\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(CliSet, TheRelayGoesEitherToTheTripPointOrToOpenCircuits)
+{
+    // A trip point in use keeps the relay: the dialog refuses the click, OK stores the rest.
+    ASSERT_EQ(Cli({"trip", in, "type=low", "--out", in}).status, 0);
+    auto r = Cli({"set", in, "input=resistance", "relay=energized", "--out", out, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"AlarmConfig\": 0,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"TripPointType\": 7,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"saved\": \"" + out + "\"}"), std::string::npos) << r.out;
+
+    // Without it the relay signals open circuits, and Trip Point is only shown.
+    ASSERT_EQ(Cli({"trip", in, "type=none", "--out", in}).status, 0);
+    r = Cli({"set", in, "input=resistance", "relay=energized", "--out", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(Cli({"dump", out}).out.find("AlarmConfig = 1\n"), std::string::npos);
+    EXPECT_EQ(Cli({"trip", out, "type=low"}).status, 1);
+}
+
+}  // namespace
