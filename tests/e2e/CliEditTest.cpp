@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "document/ConfigFile.h"
+#include "document/Q318conDoc.h"
 #include "link/ConfigRecord.h"
+#include "support/FakeClock.h"
 #include "support/Process.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
+#include "ui/DialogDriver.h"
+#include "view/ViewTexts.h"
 
 using namespace q318;
 
@@ -387,6 +392,42 @@ TEST_F(CliSet, TheRelayGoesEitherToTheTripPointOrToOpenCircuits)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Cli({"dump", out}).out.find("AlarmConfig = 1\n"), std::string::npos);
     EXPECT_EQ(Cli({"trip", out, "type=low"}).status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The same edit made the way the window makes it: open, Trip Point played by hand, save, with
+// the view rebuilt after each command.
+TEST(CliEditWindow, SavesTheBytesTheWindowSaves)
+{
+    testsupport::TempDir dir;
+    const std::string in = dir.File("in.velt");
+    ASSERT_EQ(Cli({"new", in}).status, 0);
+    ASSERT_EQ(Cli({"set", in, "input=current", "out2=voltage", "--out", in}).status, 0);
+    const std::string byCli = dir.File("cli.velt");
+    ASSERT_EQ(Cli({"trip", in, "type=high", "relay=deenergized", "point=70", "off-delay=9", "--out", byCli}).status, 0);
+
+    ui::ScriptedPrompter person;
+    ui::FakeClock clock;
+    document::CQ318conDoc doc(person, clock);
+    view::TextBuilder view;
+    ASSERT_EQ(doc.OpenDocumentFile(in), document::Outcome::Done);
+    view.Rebuild(doc.Comm);
+    person.QueueDialogScript([](ui::DialogDriver& d) {
+        d.Click(settings::trip::kHighAlarm);
+        d.Click(settings::trip::kDeenergized);
+        d.Type(settings::trip::kTripPoint, "70");
+        d.Type(settings::trip::kDeenergizingDelay, "9");
+        d.PressOk();
+    });
+    ASSERT_EQ(doc.OnTripPoint(), document::Outcome::Done);
+    view.Rebuild(doc.Comm);
+    const std::string byWindow = dir.File("window.velt");
+    ASSERT_EQ(doc.SaveDocumentFile(byWindow), document::Outcome::Done);
+    EXPECT_EQ(testsupport::TempDir::Read(byCli), testsupport::TempDir::Read(byWindow));
+    EXPECT_NE(testsupport::TempDir::Read(byCli), testsupport::TempDir::Read(in));
 }
 
 }  // namespace
