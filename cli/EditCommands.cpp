@@ -10,13 +10,15 @@
 #include <map>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/Cli.h"
-#include "cli/CliPrompter.h"
 #include "cli/RecordFormat.h"
 #include "document/Q318conDoc.h"
 #include "settings/Catalogue.h"
 #include "ui/Clock.h"
 #include "ui/DialogDriver.h"
+#include "ui/StreamPrompter.h"
 #include "view/ViewTexts.h"
 
 namespace q318::cli {
@@ -342,29 +344,6 @@ std::string CQuoted(const std::string& s)
     return out + "\"";
 }
 
-std::string JsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04X", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 std::string ShowText(const Snapshot& shot)
 {
     std::string out;
@@ -397,25 +376,20 @@ std::string ShowText(const Snapshot& shot)
     return out;
 }
 
-std::string ShowJson(const Snapshot& shot)
+nlohmann::ordered_json ShowJson(const Snapshot& shot)
 {
-    std::string out = "{\"controls\": {";
-    bool first = true;
+    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
     for (const ControlShot& c : shot) {
         const ui::ControlState& s = c.state;
-        std::string items = "[";
-        for (std::size_t i = 0; i < s.items.size(); ++i)
-            items += (i ? ", " : "") + JsonString(s.items[i]);
-        items += "]";
-        out += std::string(first ? "" : ", ") + "\"" + std::to_string(c.id) + "\": {\"kind\": \"" + KindName(s.kind) +
-               "\", \"text\": " + JsonString(s.text) + ", \"checked\": " + (s.checked ? "true" : "false") +
-               ", \"enabled\": " + (s.enabled ? "true" : "false") + ", \"visible\": " + (s.visible ? "true" : "false") +
-               ", \"readOnly\": " + (s.readOnly ? "true" : "false") +
-               ", \"inert\": " + (s.style == ui::ButtonStyle::Inert ? "true" : "false") + ", \"items\": " + items +
-               ", \"selection\": " + std::to_string(s.selection) + "}";
-        first = false;
+        controls[std::to_string(c.id)] = {
+            {"kind", KindName(s.kind)},       {"text", s.text},
+            {"checked", s.checked},           {"enabled", s.enabled},
+            {"visible", s.visible},           {"readOnly", s.readOnly},
+            {"inert", s.style == ui::ButtonStyle::Inert}, {"items", s.items},
+            {"selection", s.selection},
+        };
     }
-    return out + "}}";
+    return {{"controls", controls}};
 }
 
 const char* IconName(ui::Icon i)
@@ -434,9 +408,9 @@ const char* IconName(ui::Icon i)
 
 // Plays the script on the dialog the command is about; the device selection gets the device
 // asked for, the read-only trip point its OK. Boxes go to stderr as always, and are kept.
-class ScriptPrompter : public CliPrompter {
+class ScriptPrompter : public ui::StreamPrompter {
 public:
-    explicit ScriptPrompter(bool json) : CliPrompter(stderr, false), json_(json) {}
+    explicit ScriptPrompter(bool json) : ui::StreamPrompter(std::cerr), json_(json) {}
 
     int target = 0;                     // template id of the dialog the script is for
     std::vector<Action> actions;
@@ -454,7 +428,7 @@ public:
     ui::Answer Show(const ui::MessageBox& box) override
     {
         boxes.push_back(box);
-        return CliPrompter::Show(box);
+        return ui::StreamPrompter::Show(box);
     }
 
     void RefreshViews() override
@@ -653,23 +627,22 @@ private:
     {
         if (!r_.json)
             return status;
-        std::string out = "{\"command\": \"" + std::string(CommandName(r_.kind)) + "\", \"result\": \"" + result +
-                          "\", \"boxes\": [";
-        for (std::size_t i = 0; i < prompter_.boxes.size(); ++i) {
-            const ui::MessageBox& b = prompter_.boxes[i];
-            out += std::string(i ? ", " : "") + "{\"icon\": \"" + IconName(b.icon) + "\", \"caption\": " +
-                   JsonString(b.caption.empty() ? ui::kAppTitle : b.caption) + ", \"text\": " + JsonString(b.text) +
-                   ", \"detail\": " + JsonString(b.detail) + "}";
-        }
-        out += "], \"snapshots\": [";
-        for (std::size_t i = 0; i < prompter_.snapshots.size(); ++i)
-            out += (i ? ", " : "") + ShowJson(prompter_.snapshots[i]);
-        std::string record = DumpJson(doc_.Comm);
-        while (!record.empty() && std::isspace(static_cast<unsigned char>(record.back())))
-            record.pop_back();
-        out += "], \"record\": " + (FileOpen() ? record : std::string("null")) +
-               ", \"saved\": " + (saved_ ? JsonString(*saved_) : std::string("null")) + "}\n";
-        std::fputs(out.c_str(), stdout);
+        nlohmann::ordered_json out;
+        out["command"] = CommandName(r_.kind);
+        out["result"] = result;
+        out["boxes"] = nlohmann::ordered_json::array();
+        for (const ui::MessageBox& b : prompter_.boxes)
+            out["boxes"].push_back({{"icon", IconName(b.icon)},
+                                    {"caption", b.caption.empty() ? std::string(ui::kAppTitle) : b.caption},
+                                    {"text", b.text},
+                                    {"detail", b.detail}});
+        out["snapshots"] = nlohmann::ordered_json::array();
+        for (const Snapshot& shot : prompter_.snapshots)
+            out["snapshots"].push_back(ShowJson(shot));
+        // The record exactly as dump --json writes it.
+        out["record"] = FileOpen() ? nlohmann::ordered_json::parse(DumpJson(doc_.Comm)) : nullptr;
+        out["saved"] = saved_ ? nlohmann::ordered_json(*saved_) : nullptr;
+        std::fputs((out.dump() + "\n").c_str(), stdout);
         return status;
     }
 

@@ -101,12 +101,12 @@ TEST_F(CliEdit, RefusedTripSavesNothingAndSaysWhy)
 
     r = Cli({"trip", in, "type=low", "point=abc", "--out", out, "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("\"result\": \"refused\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("{\"icon\": \"exclamation\", \"caption\": \" Transducer\", \"text\": \"This field needs a "
-                         "number, for example 12.5.\", \"detail\": \"\"}"),
+    EXPECT_NE(r.out.find("\"result\":\"refused\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"icon\":\"exclamation\",\"caption\":\" Transducer\",\"text\":\"This field needs a "
+                         "number, for example 12.5.\",\"detail\":\"\"}"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\"saved\": null}"), std::string::npos);
+    EXPECT_NE(r.out.find("\"saved\":null}"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -124,10 +124,10 @@ TEST_F(CliEdit, TripIsUnavailableWhileTheRelayIsTakenOrOnTheKvt)
         const std::string out = dir.File("out.velt");
         const auto r = Cli({"trip", in, "type=low", "point=40", "--out", out, "--json"});
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(r.out.rfind("{\"command\": \"trip\", \"result\": \"unavailable\", \"boxes\": [], \"snapshots\": [], ", 0), 0u)
+        EXPECT_EQ(r.out.rfind("{\"command\":\"trip\",\"result\":\"unavailable\",\"boxes\":[],\"snapshots\":[],", 0), 0u)
             << r.out;
-        EXPECT_NE(r.out.find("\"TripPointType\": 0,"), std::string::npos);
-        EXPECT_NE(r.out.find("\"TripPoint\": 50,"), std::string::npos);
+        EXPECT_NE(r.out.find("\"TripPointType\":0,"), std::string::npos);
+        EXPECT_NE(r.out.find("\"TripPoint\":50,"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
@@ -162,14 +162,14 @@ TEST_F(CliEdit, AShowInJsonIsASnapshot)
     const std::string in = File("in.velt");
     const auto r = Cli({"trip", in, "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("{\"command\": \"trip\", \"result\": \"cancelled\", \"boxes\": [], \"snapshots\": [{\"controls\": "
-                          "{\"1133\": {\"kind\": \"check\", \"text\": \"Not Used \", \"checked\": true, \"enabled\": "
-                          "true, \"visible\": true, \"readOnly\": false, \"inert\": false, \"items\": [], "
-                          "\"selection\": -1}, \"1134\": ",
+    EXPECT_EQ(r.out.rfind("{\"command\":\"trip\",\"result\":\"cancelled\",\"boxes\":[],\"snapshots\":[{\"controls\":"
+                          "{\"1133\":{\"kind\":\"check\",\"text\":\"Not Used \",\"checked\":true,\"enabled\":"
+                          "true,\"visible\":true,\"readOnly\":false,\"inert\":false,\"items\":[],"
+                          "\"selection\":-1},\"1134\":",
                           0),
               0u)
         << r.out;
-    EXPECT_EQ(r.out.substr(r.out.size() - 15), "\"saved\": null}\n");
+    EXPECT_EQ(r.out.substr(r.out.size() - 14), "\"saved\":null}\n");
 }
 
 struct ImpossibleCase {
@@ -301,10 +301,10 @@ TEST(CliEditDevice, DeviceRunsTheDeviceSelectionFirst)
     ASSERT_EQ(Cli({"new", in}).status, 0);
     const auto r = Cli({"params", in, "--device", "kvt", "--json"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"command\": \"params\", \"result\": \"cancelled\", ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\"DeviceType\": 2,"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("{\"command\":\"params\",\"result\":\"cancelled\",", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\"DeviceType\":2,"), std::string::npos) << r.out;
     // The snapshot is the parameter settings', not the device selection's.
-    EXPECT_NE(r.out.find("\"1034\": {\"kind\": \"combo\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"1034\":{\"kind\":\"combo\""), std::string::npos) << r.out;
 }
 
 }  // namespace
@@ -358,13 +358,13 @@ TEST_F(CliSet, RefusedByTheChecksOfOk)
 
     r = Cli({"set", in, "high=99999", "--out", out, "--json"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("{\"command\": \"set\", \"result\": \"refused\", \"boxes\": [{\"icon\": \"stop\", \"caption\": "
-                          "\"Voltage limits\", \"text\": \"Allowed Min/Max limits between -40 to +40 V\", \"detail\": "
-                          "\"\"}], \"snapshots\": [], \"record\": {",
+    EXPECT_EQ(r.out.rfind("{\"command\":\"set\",\"result\":\"refused\",\"boxes\":[{\"icon\":\"stop\",\"caption\":"
+                          "\"Voltage limits\",\"text\":\"Allowed Min/Max limits between -40 to +40 V\",\"detail\":"
+                          "\"\"}],\"snapshots\":[],\"record\":{",
                           0),
               0u)
         << r.out;
-    EXPECT_NE(r.out.find("\"InputHigh\": 5,"), std::string::npos);
+    EXPECT_NE(r.out.find("\"InputHigh\":5,"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -382,9 +382,9 @@ TEST_F(CliSet, TheRelayGoesEitherToTheTripPointOrToOpenCircuits)
     ASSERT_EQ(Cli({"trip", in, "type=low", "--out", in}).status, 0);
     auto r = Cli({"set", in, "input=resistance", "relay=energized", "--out", out, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"AlarmConfig\": 0,"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"TripPointType\": 7,"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"saved\": \"" + out + "\"}"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"AlarmConfig\":0,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"TripPointType\":7,"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"saved\":\"" + out + "\"}"), std::string::npos) << r.out;
 
     // Without it the relay signals open circuits, and Trip Point is only shown.
     ASSERT_EQ(Cli({"trip", in, "type=none", "--out", in}).status, 0);
