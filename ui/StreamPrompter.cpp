@@ -25,9 +25,16 @@ Answer StreamPrompter::Show(const MessageBox& box)
 {
     ClearProgress();
     const std::string prefix = linePrefix_.empty() ? PrefixFor(box.icon) : linePrefix_;
-    out_ << prefix << box.text << '\n';
+    // A text of several lines keeps the prefix on each, so every line still says what it is.
+    const auto write = [&](const std::string& text) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            out_ << prefix << text.substr(start, end - start) << '\n';
+        out_ << prefix << text.substr(start) << '\n';
+    };
+    write(box.text);
     if (!box.detail.empty())
-        out_ << prefix << box.detail << '\n';
+        write(box.detail);
     out_.flush();
     switch (box.buttons) {
     case Buttons::Ok: return Answer::Ok;

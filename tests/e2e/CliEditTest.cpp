@@ -110,6 +110,15 @@ TEST_F(CliEdit, RefusedTripSavesNothingAndSaysWhy)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST_F(CliEdit, EveryLineOfABoxCarriesItsPrefix)
+{
+    const auto r = Cli({"trip", File("in.velt"), "type=low", "point=200", "on-delay=0.5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "note: Allowed range for Trip Point \nnote: \nnote:      -10.00 to 110.00 [%]\n"
+              "note: Allowed range for Energizing Delay \nnote: \nnote:     1.00 to 60.00 [s]\n");
+}
+
 TEST_F(CliEdit, TripIsUnavailableWhileTheRelayIsTakenOrOnTheKvt)
 {
     const std::string kvt = File("kvt.velt", [](link::ConfigRecord& r) { r.DeviceType = link::kKvt; });
