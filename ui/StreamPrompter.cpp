@@ -25,16 +25,9 @@ Answer StreamPrompter::Show(const MessageBox& box)
 {
     ClearProgress();
     const std::string prefix = linePrefix_.empty() ? PrefixFor(box.icon) : linePrefix_;
-    // A text of several lines keeps the prefix on each, so every line still says what it is.
-    const auto write = [&](const std::string& text) {
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            out_ << prefix << text.substr(start, end - start) << '\n';
-        out_ << prefix << text.substr(start) << '\n';
-    };
-    write(box.text);
+    out_ << prefix << box.text << '\n';
     if (!box.detail.empty())
-        write(box.detail);
+        out_ << prefix << box.detail << '\n';
     out_.flush();
     switch (box.buttons) {
     case Buttons::Ok: return Answer::Ok;
