@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/DeviceLog.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
@@ -88,6 +89,7 @@ Outcome CQ318conDoc::OnNewFile()
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
+    CurrentFile.clear();
     prompter_->RefreshViews();
     return Outcome::Done;
 }
@@ -137,6 +139,7 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     static_cast<link::ConfigRecord&>(Comm) = scratch;
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
+    CurrentFile = path;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -153,6 +156,7 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
         return Outcome::FileFailed;
     }
     PathName = path;
+    CurrentFile = path;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -233,10 +237,28 @@ Outcome CQ318conDoc::OnWriteConfiguration()
     int type = -1;
     const link::Result probe = Comm.ProbeDeviceType(type);
     if (link::Succeeded(probe) && type == Comm.DeviceType) {
-        const link::Result written = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
+        const link::ConfigRecord snapshot = link::DownloadSnapshot(Comm);
+        const link::DownloadFrame frame =
+            link::BuildDownloadFrame(snapshot, Comm.DeviceType, Comm.CharacteristicTable);
+        link::Result written;
+        std::string shown;
+        {
+            MessageTap tap(Comm);
+            written = Comm.DownloadConfiguration(snapshot);
+            shown = tap.LastMessage();
+        }
+        DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, frame, written);
+        entry.file = CurrentFile;
+        entry.message = shown;
+        RecordDeviceCommand(*prompter_, entry);
+        Outcome outcome = link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
+        LastDifferences.clear();
+        if (outcome == Outcome::Done && VerifyAfterWrite)
+            outcome = VerifyWritten();
         Comm.ClosePort();
         prompter_->RefreshViews();
-        return link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
+        ReportDifferences();
+        return outcome;
     }
     // A failed probe has shown its own message.
     if (link::Succeeded(probe))
