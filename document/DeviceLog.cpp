@@ -362,6 +362,26 @@ void RecordDeviceCommand(ui::Prompter& prompter, const DeviceLogEntry& entry)
     prompter.Show(box);
 }
 
+link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, const std::string& portName,
+                       const std::string& command, std::span<const link::byte> frame,
+                       const std::function<link::Result(link::CComm&)>& exchange,
+                       const std::function<void(DeviceLogEntry&)>& complete)
+{
+    link::Result result;
+    std::string shown;
+    {
+        MessageTap tap(link);
+        result = exchange(link);
+        shown = tap.LastMessage();
+    }
+    DeviceLogEntry entry = MakeLogEntry(command, portName, link, frame, result);
+    entry.message = shown;
+    if (complete)
+        complete(entry);
+    RecordDeviceCommand(prompter, entry);
+    return result;
+}
+
 MessageTap::MessageTap(link::CComm& link) : link_(link), inner_(link.GetPrompter())
 {
     link_.SetPrompter(*this);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -108,6 +109,14 @@ void SetProcessDeviceLogPath(const std::string& path);
 // The hook: appends the entry to the process's log. A log that cannot be written is
 // reported once per run through `prompter` and never stops the command.
 void RecordDeviceCommand(ui::Prompter& prompter, const DeviceLogEntry& entry);
+
+// The hook for one device-changing exchange that a command runs on an open link: runs it,
+// notes the box it showed, and logs it. `complete` adds what only the caller knows (the
+// file, the values sent, the trim as found and as left).
+link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, const std::string& portName,
+                       const std::string& command, std::span<const link::byte> frame,
+                       const std::function<link::Result(link::CComm&)>& exchange,
+                       const std::function<void(DeviceLogEntry&)>& complete = {});
 
 // Passes every box through to the person and remembers the last text. While it lives, the
 // link's boxes go through it.

@@ -79,6 +79,9 @@ public:
     // Reads the device into a scratch record, the document untouched, and compares it with
     // the record by what the device would hold. Done when they match.
     Outcome OnCompareWithDevice();
+    // Reads the device into `readBack` (completed as Read Configuration completes the
+    // record) without touching the document. Failures have shown their box.
+    Outcome ReadDevice(link::ConfigRecord& readBack);
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
 

@@ -34,27 +34,31 @@ void CQ318conDoc::ReportDifferences()
                                    FormatDifferences(LastDifferences)});
 }
 
+Outcome CQ318conDoc::ReadDevice(link::ConfigRecord& readBack)
+{
+    struct Progress {
+        ui::Prompter& p;
+        ~Progress() { p.Progress({}); }
+    } progress{*prompter_};
+    prompter_->Progress("Reading configuration from " + PortName() + " ...");
+    if (!OpenDevicePort(Comm))
+        return Outcome::DeviceFailed;
+    const link::Result r = Comm.ReadBack(readBack);
+    Comm.ClosePort();
+    if (!link::Succeeded(r))
+        return Outcome::DeviceFailed;
+    CompleteReadBack(readBack);
+    return Outcome::Done;
+}
+
 Outcome CQ318conDoc::OnCompareWithDevice()
 {
     LastDifferences.clear();
-    Outcome outcome = Outcome::DeviceFailed;
-    {
-        struct Progress {
-            ui::Prompter& p;
-            ~Progress() { p.Progress({}); }
-        } progress{*prompter_};
-        prompter_->Progress("Comparing with the device on " + PortName() + " ...");
-        if (!OpenDevicePort(Comm))
-            return Outcome::DeviceFailed;
-        link::ConfigRecord readBack;
-        const link::Result r = Comm.ReadBack(readBack);
-        Comm.ClosePort();
-        if (!link::Succeeded(r))
-            return Outcome::DeviceFailed;
-        CompleteReadBack(readBack);
-        LastDifferences = CompareWithDevice(Comm, readBack);
-        outcome = LastDifferences.empty() ? Outcome::Done : Outcome::DeviceFailed;
-    }
+    link::ConfigRecord readBack;
+    if (ReadDevice(readBack) != Outcome::Done)
+        return Outcome::DeviceFailed;
+    LastDifferences = CompareWithDevice(Comm, readBack);
+    const Outcome outcome = LastDifferences.empty() ? Outcome::Done : Outcome::DeviceFailed;
     if (LastDifferences.empty()) {
         prompter_->Message(kDevicesMatch);
     } else if (OnDifferences) {
