@@ -66,8 +66,8 @@ int RunVerifiedWrite(ui::Prompter& prompter, const std::string& file, const std:
         return ExitForOpen(o);
     doc.PortOverride = port;
     doc.VerifyAfterWrite = true;
-    doc.OnDifferences = [json](const std::vector<document::Difference>& diffs) {
-        std::fprintf(stderr, "error: The device does not hold what was written.\n");
+    doc.OnDifferences = [json](const std::string& what, const std::vector<document::Difference>& diffs) {
+        std::fprintf(stderr, "error: %s\n", what.c_str());
         PrintDifferences(diffs, json, "file", "device");
     };
     return doc.OnWriteConfiguration() == document::Outcome::Done ? kExitOk : kExitDevice;

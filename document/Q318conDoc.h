@@ -70,7 +70,7 @@ public:
     // Read back after each successful write and report what did not stick.
     bool VerifyAfterWrite = false;
     // Shows the members that differ (the host's table); without it they come in a box.
-    std::function<void(const std::vector<Difference>& diffs)> OnDifferences;
+    std::function<void(const std::string& what, const std::vector<Difference>& diffs)> OnDifferences;
     // What the last compare or verify found.
     std::vector<Difference> LastDifferences;
 

@@ -27,7 +27,7 @@ void CQ318conDoc::ReportDifferences()
     if (LastDifferences.empty())
         return;
     if (OnDifferences) {
-        OnDifferences(LastDifferences);
+        OnDifferences(kNotStuck, LastDifferences);
         return;
     }
     prompter_->Show(ui::MessageBox{kNotStuck, ui::Icon::Exclamation, ui::Buttons::Ok, {},
@@ -62,7 +62,7 @@ Outcome CQ318conDoc::OnCompareWithDevice()
     if (LastDifferences.empty()) {
         prompter_->Message(kDevicesMatch);
     } else if (OnDifferences) {
-        OnDifferences(LastDifferences);
+        OnDifferences(kDevicesDiffer, LastDifferences);
     } else {
         prompter_->Show(ui::MessageBox{kDevicesDiffer, ui::Icon::Exclamation, ui::Buttons::Ok, {},
                                        FormatDifferences(LastDifferences)});

@@ -188,6 +188,12 @@ int RunApplication(int argc, char** argv)
     app::CQ318conApp application(info);
     app::CMainFrame frame(document);
     MainWindow window(frame, application, prompter);
+    document.VerifyAfterWrite = settings.VerifyAfterWrite();
+    frame.SetHandler(app::ID_VERIFY_AFTER_WRITE, [&] {
+        document.VerifyAfterWrite = !document.VerifyAfterWrite;
+        settings.SetVerifyAfterWrite(document.VerifyAfterWrite);
+        window.UpdateActions();
+    });
     qtPrompter.SetWindow(&window);
     if (simulator)
         window.SetSimulatorText(QString::fromStdString(app::SimulatedPortText(info.simulatedModel)));

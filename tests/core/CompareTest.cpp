@@ -226,11 +226,16 @@ TEST(CompareWithDevice, AWriteThatDidNotStickIsReportedAndFailsTheWrite)
     doc.Comm.InputHigh = 10.0f;
     doc.VerifyAfterWrite = true;
     std::vector<Difference> shown;
-    doc.OnDifferences = [&](const std::vector<Difference>& d) { shown = d; };
+    std::string what;
+    doc.OnDifferences = [&](const std::string& w, const std::vector<Difference>& d) {
+        what = w;
+        shown = d;
+    };
 
     EXPECT_EQ(doc.OnWriteConfiguration(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Texts().size(), 1u);
     EXPECT_EQ(prompter.Texts()[0], "Device Configured Successfully");
+    EXPECT_EQ(what, "The device does not hold what was written.");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], (Difference{"InputHigh", "10.00 V", "5.00 V"}));
     EXPECT_FALSE(doc.Comm.IsOpen());
