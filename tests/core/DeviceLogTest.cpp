@@ -94,15 +94,15 @@ TEST(DeviceLog, ReadsNewestFirstAndFilters)
     EXPECT_EQ(all.entries[0].time, "2026-12-13T04:00:00Z");
     EXPECT_EQ(all.entries[2].time, "2026-12-01T10:00:00Z");
 
-    auto com1 = log.Read({.port = "com1"});
+    auto com1 = log.Read({"com1", ""});
     ASSERT_EQ(com1.entries.size(), 2u);
     EXPECT_EQ(com1.entries[1].time, "2026-12-01T10:00:00Z");
-    EXPECT_EQ(log.Read({.port = "/dev/ttyUSB0"}).entries.size(), 3u);
-    EXPECT_EQ(log.Read({.port = "COM4"}).entries.size(), 0u);
+    EXPECT_EQ(log.Read({"/dev/ttyUSB0", ""}).entries.size(), 3u);
+    EXPECT_EQ(log.Read({"COM4", ""}).entries.size(), 0u);
 
-    EXPECT_EQ(log.Read({.since = "2026-12-05"}).entries.size(), 2u);
-    EXPECT_EQ(log.Read({.since = "2026-12-05T10:00:01Z"}).entries.size(), 1u);
-    EXPECT_EQ(log.Read({.port = "COM1", .since = "2026-12-02"}).entries.size(), 1u);
+    EXPECT_EQ(log.Read({"", "2026-12-05"}).entries.size(), 2u);
+    EXPECT_EQ(log.Read({"", "2026-12-05T10:00:01Z"}).entries.size(), 1u);
+    EXPECT_EQ(log.Read({"COM1", "2026-12-02"}).entries.size(), 1u);
 }
 
 TEST(DeviceLog, AMissingLogIsEmptyAndBadLinesAreSkipped)
