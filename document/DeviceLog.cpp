@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -79,6 +80,11 @@ std::string UserName()
     for (const char* var : {"USER", "LOGNAME", "USERNAME"})
         if (const char* v = std::getenv(var); v && *v)
             return v;
+    passwd pw{};
+    passwd* found = nullptr;
+    char buf[1024];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
     return std::to_string(::getuid());
 }
 

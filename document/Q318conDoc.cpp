@@ -1,5 +1,6 @@
 #include "document/Q318conDoc.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "document/DeviceLog.h"
@@ -235,7 +236,9 @@ Outcome CQ318conDoc::OnWriteConfiguration()
             shown = tap.LastMessage();
         }
         DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, frame, written);
-        entry.file = CurrentFile;
+        std::error_code ec;
+        const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(CurrentFile, ec);
+        entry.file = ec ? CurrentFile : absolute.string();
         entry.message = shown;
         RecordDeviceCommand(*prompter_, entry);
         Outcome outcome = link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
