@@ -473,8 +473,10 @@ const std::vector<Command>& Commands()
                      zeroBack = link.ZeroReadback;
                      return result;
                  };
-                 if (!store)
-                     return PrintReadback(s.Service("Adjusting output " + a->output, adjust), spanBack, zeroBack);
+                 if (!store) {
+                     const int rc = s.Service("Adjusting output " + a->output, adjust);
+                     return PrintReadback(rc, spanBack, zeroBack);
+                 }
                  // A stored trim is logged with the corrections as found (the device's read-back
                  // before) and as left.
                  std::optional<document::TrimValues> found;

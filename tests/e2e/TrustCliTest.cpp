@@ -168,6 +168,28 @@ TEST_F(TrustCli, VerifiedWriteToAHealthyDeviceAndTheLogOfIt)
     EXPECT_EQ(Cli({"log", "--since", "yesterday"}).status, 2);
 }
 
+TEST_F(TrustCli, AStoredTrimIsLoggedAsFoundAndAsLeft)
+{
+    Simulator sim({});
+    ASSERT_FALSE(sim.Path().empty());
+    EXPECT_EQ(Cli({"adjust", "2", "--span", "7", "--zero", "-3", "--store", "--port", sim.Path()}).status, 0);
+    EXPECT_EQ(Cli({"adjust", "2", "--span", "9", "--zero", "1", "--store", "--port", sim.Path()}).status, 0);
+    const RunResult r = Cli({"log", "--json"});
+    // Newest first: the second trim found what the first one left.
+    const auto second = r.out.find("\"as_found\": {\n      \"span\": 7,\n      \"zero\": -3");
+    const auto secondLeft = r.out.find("\"as_left\": {\n      \"span\": 9,\n      \"zero\": 1");
+    EXPECT_NE(second, std::string::npos) << r.out;
+    EXPECT_NE(secondLeft, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"command\": \"store-zero-span\""), std::string::npos);
+    // A live adjustment changes nothing stored and is not logged.
+    EXPECT_EQ(Cli({"adjust", "2", "--span", "1", "--zero", "1", "--port", sim.Path()}).status, 0);
+    const RunResult again = Cli({"log"});
+    std::size_t lines = 0;
+    for (char c : again.out)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 2u) << again.out;
+}
+
 TEST_F(TrustCli, ARefusedServiceCommandIsLoggedWithItsOutcome)
 {
     Simulator sim({"--fault", "fail"});
