@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
@@ -24,7 +25,7 @@ private:
 }  // namespace
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
-    : Comm(prompter, clock, std::move(factory)), prompter_(&prompter), clock_(&clock)
+    : Comm(prompter, clock, factory), OutputSimulation(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
 {
     ApplyDefaults();
 }
@@ -236,6 +237,28 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
     const bool ok = Comm.ReadFirmwareVersion();
     Comm.ClosePort();
     return ok ? Outcome::Done : Outcome::DeviceFailed;
+}
+
+// The dialog is interactive for as long as the person likes, so only the connection check
+// is shown as device work.
+Outcome CQ318conDoc::OnOutputSimulation()
+{
+    int answer = 0;
+    {
+        ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
+        if (!OpenDevicePort(Comm))
+            return Outcome::DeviceFailed;
+        answer = Comm.CheckConnection();
+        Comm.ClosePort();
+    }
+    if (answer == 0) {
+        prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
+        return Outcome::DeviceFailed;
+    }
+    OutputSimulation.LinkPort = ComSelect.GetPort();
+    OutputSimulation.LinkPortName = PortName();
+    prompter_->RunModal(OutputSimulation);
+    return OutputSimulation.SessionFailed ? Outcome::DeviceFailed : Outcome::Done;
 }
 
 }  // namespace q318::document
