@@ -13,10 +13,12 @@
 
 #include "cli/CliPrompter.h"
 #include "cli/RecordFormat.h"
+#include "cli/Simulate.h"
 #include "document/Q318conDoc.h"
 #include "view/ViewTexts.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
+#include "service/Outputsmulation.h"
 #include "ui/Clock.h"
 
 namespace q318::cli {
@@ -39,6 +41,11 @@ const char* UsageText()
            "  output 1|2 VALUE mA|V --port P           simulate an output value\n"
            "                                           (-35..35 mA, -30..30 V)\n"
            "  end-simulation --port P                  end simulation and adjustment\n"
+           "  simulate --port P [out2=VALUE{mA|V}] [out1=VALUE{mA|V}] [relay=on|off] [--hold SECONDS]\n"
+           "           [--script S|-] [--json]\n"
+           "                                           Output Simulation: drive the outputs, switch the\n"
+           "                                           relay, hold (0: until Ctrl+C), then Exit, which\n"
+           "                                           always ends the simulation\n"
            "  adjust 1|2 --span N --zero N [--store] --port P\n"
            "                                           span/zero correction in counts; prints the\n"
            "                                           device's read-back\n"
@@ -52,7 +59,7 @@ namespace {
 
 struct CommandSpec {
     const char* name;
-    int positionals;
+    int positionals;  // -1: any number
     std::set<std::string> valueOptions;
     std::set<std::string> flagOptions;
     std::set<std::string> required;
@@ -72,6 +79,7 @@ const std::vector<CommandSpec>& Commands()
         {"output", 3, {"--port"}, {}, {"--port"}},
         {"end-simulation", 0, {"--port"}, {}, {"--port"}},
         {"adjust", 1, {"--port", "--span", "--zero"}, {"--store"}, {"--port", "--span", "--zero"}},
+        {"simulate", -1, {"--port", "--hold", "--script"}, {"--json"}, {"--port"}},
     };
     return commands;
 }
@@ -143,7 +151,7 @@ std::string Parse(const std::vector<std::string>& args, Parsed& p)
             return "unknown option '" + name + "' for " + p.spec->name;
         }
     }
-    if (static_cast<int>(p.positionals.size()) != p.spec->positionals)
+    if (p.spec->positionals >= 0 && static_cast<int>(p.positionals.size()) != p.spec->positionals)
         return std::string(p.spec->name) + " takes " + std::to_string(p.spec->positionals) + " argument" +
                (p.spec->positionals == 1 ? "" : "s") + ", got " + std::to_string(p.positionals.size());
     for (const std::string& r : p.spec->required)
@@ -265,6 +273,8 @@ public:
             return Service("Ending simulation", [](link::CComm& link) { return link.EndSimulation(); });
         if (name == "adjust")
             return Adjust();
+        if (name == "simulate")
+            return Simulate();
         return UsageError("unknown command '" + name + "'");
     }
 
@@ -329,19 +339,13 @@ private:
         if (!value)
             return UsageError("'" + p_.positionals[1] + "' is not a number");
         const std::string& unit = p_.positionals[2];
-        int current;
-        if (unit == "mA") {
-            current = 1;
-            if (*value < -35.0 || *value > 35.0)
-                return UsageError("a current must lie within -35..35 mA");
-        } else if (unit == "V") {
-            current = 0;
-            if (*value < -30.0 || *value > 30.0)
-                return UsageError("a voltage must lie within -30..30 V");
-        } else {
+        if (unit != "mA" && unit != "V")
             return UsageError("the unit is mA or V, not '" + unit + "'");
-        }
+        const int current = unit == "mA" ? 1 : 0;
+        // The Output Simulation dialog's band and its text.
         const float v = static_cast<float>(*value);
+        if (!service::InOutputBand(v, current))
+            return UsageError(service::OutputBandFor(current).text);
         const link::byte ch = *channel;
         return Service("Simulating output " + p_.positionals[0],
                        [v, current, ch](link::CComm& link) { return link.SimulateOutput(v, current, ch); });
@@ -374,6 +378,24 @@ private:
         if (rc == kExitOk)
             std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);
         return rc;
+    }
+
+    int Simulate()
+    {
+        SimulateRequest request;
+        request.port = doc_.PortOverride;
+        if (const std::string error = ParseSimulatePairs(p_.positionals, request); !error.empty())
+            return UsageError(error);
+        if (p_.values.count("--hold")) {
+            const auto hold = ParseReal(p_.values.at("--hold"));
+            if (!hold || *hold < 0 || *hold > 86400.0 * 365)
+                return UsageError("--hold takes a number of seconds, not '" + p_.values.at("--hold") + "'");
+            request.holdSeconds = *hold;
+        }
+        if (p_.values.count("--script"))
+            request.script = p_.values.at("--script");
+        request.json = p_.flags.count("--json") != 0;
+        return RunSimulate(request);
     }
 
     const Parsed& p_;
