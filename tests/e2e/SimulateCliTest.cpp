@@ -179,6 +179,11 @@ TEST(CliSimulate, WithoutADeviceNoDialogOpens)
 
 TEST(CliSimulate, UsageErrorsOpenNothing)
 {
+    const std::string script = (fs::temp_directory_path() / ("q318-bad-script-" + std::to_string(::getpid()) + ".txt"));
+    {
+        std::ofstream out(script);
+        out << "click 1116\nfrobnicate 3\n";
+    }
     const std::vector<std::vector<std::string>> cases = {
         {"simulate"},
         {"simulate", "--port", "COM1", "out3=1mA"},
@@ -189,6 +194,7 @@ TEST(CliSimulate, UsageErrorsOpenNothing)
         {"simulate", "--port", "COM1", "--hold", "-1"},
         {"simulate", "--port", "COM1", "--hold", "soon"},
         {"simulate", "--port", "COM1", "--script", "/nonexistent/script"},
+        {"simulate", "--port", "COM1", "--script", script},
     };
     for (const auto& args : cases) {
         const Result r = RunCli(args);
@@ -199,6 +205,9 @@ TEST(CliSimulate, UsageErrorsOpenNothing)
         EXPECT_EQ(r.out, "") << shown;
         EXPECT_EQ(r.err.rfind("q318cli: ", 0), 0u) << shown << "\n" << r.err;
     }
+    EXPECT_EQ(RunCli({"simulate", "--port", "COM1", "--script", script}).err,
+              "q318cli: script line 2: frobnicate 3: unknown action 'frobnicate'\n");
+    fs::remove(script);
 }
 
 TEST(CliOutput, RefusesAValueWithTheDialogsText)
