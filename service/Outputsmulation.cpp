@@ -16,8 +16,8 @@ namespace {
 // The device needs a moment between the port opening and a service command.
 constexpr int kActionDelayMs = 1000;
 
-constexpr OutputBand kCurrentBand{-35.0f, 35.0f, msg::kCurrentRange, msg::kCurrentRangeCaption};
-constexpr OutputBand kVoltageBand{-30.0f, 30.0f, msg::kVoltageRange, msg::kVoltageRangeCaption};
+constexpr OutputBand kCurrentBand{-35.0f, 35.0f, texts::kCurrentBand, texts::kCurrentBandCaption};
+constexpr OutputBand kVoltageBand{-30.0f, 30.0f, texts::kVoltageBand, texts::kVoltageBandCaption};
 
 }  // namespace
 
@@ -37,7 +37,7 @@ ui::DialogTemplate COutputsmulation::MakeTemplate()
     using namespace ui;
     DialogTemplate t;
     t.id = kOutputsmulationTemplate;
-    t.caption = "Output Simulation";
+    t.caption = texts::kOutputSimulationCaption;
     t.width = 250;
     t.height = 140;
     t.controls = {
@@ -96,7 +96,7 @@ bool COutputsmulation::OnInitDialog()
     for (const Output& out : {Out2(), Out1()}) {
         CheckDlgButton(out.currentBox, true);
         CheckDlgButton(out.voltageBox, false);
-        SetDlgItemText(out.unitBox, msg::kUnitCurrent);
+        SetDlgItemText(out.unitBox, texts::kCurrentUnit);
     }
     // The boxes keep showing the values of the last opening until the members are written
     // back; a drive reads the boxes first.
@@ -178,12 +178,12 @@ void COutputsmulation::ChangeMode(const Output& out, int current)
 {
     if (*out.simulated) {
         *out.simulated = 0;
-        Prompt().Message(msg::kDipSwitch);
+        Prompt().Message(texts::kDipSwitch);
     }
     *out.current = current;
     CheckDlgButton(out.currentBox, current != 0);
     CheckDlgButton(out.voltageBox, current == 0);
-    SetDlgItemText(out.unitBox, current ? msg::kUnitCurrent : msg::kUnitVoltage);
+    SetDlgItemText(out.unitBox, current ? texts::kCurrentUnit : texts::kVoltageUnit);
 }
 
 // The value boxes show the members again, discarding anything typed since the last drive.

@@ -80,8 +80,8 @@ int FramePrompter::RunModal(ui::Dialog& dialog)
 {
     return OnUi([&] {
         if (!autoAnswer_) {
-            // A dialog opened by a device command is the person's to use for as long as
-            // they like: the ordinary pointer, not the busy one.
+            // A dialog opened by device work (the zero/span trim) is worked in for minutes:
+            // it gets the ordinary pointer while the command waits for it.
             const bool busy = QApplication::overrideCursor() != nullptr;
             if (busy)
                 QApplication::setOverrideCursor(Qt::ArrowCursor);

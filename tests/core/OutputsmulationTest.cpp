@@ -399,7 +399,7 @@ TEST_F(OutputSimulation, TheDipSwitchNoteComesOnceAfterADrive)
         d.Click(kOut1Voltage);
         d.Click(ui::kIdCancel);
     });
-    EXPECT_EQ(prompter.Texts(), (std::vector<std::string>{service::msg::kDipSwitch}));
+    EXPECT_EQ(prompter.Texts(), (std::vector<std::string>{service::texts::kDipSwitch}));
     EXPECT_EQ(prompter.Boxes()[0].buttons, ui::Buttons::Ok);
 }
 
