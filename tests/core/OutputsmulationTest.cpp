@@ -270,6 +270,25 @@ TEST_F(OutputSimulation, DriveAfterAMalformedValueSendsNothing)
     EXPECT_TRUE(doc.OutputSimulation.SessionFailed);
 }
 
+// The whole dialog is read before a drive: a malformed box stops it, whichever output it is.
+TEST_F(OutputSimulation, AMalformedBoxOfTheOtherOutputAlsoStopsADrive)
+{
+    Run([&](ui::DialogDriver& d) {
+        d.Type(kOut2Value, "twelve");
+        d.Type(kOut1Value, "5");
+        const std::size_t before = bench.requests.size();
+        d.Click(kOut1Drive);
+        EXPECT_EQ(bench.requests.size(), before);
+        EXPECT_EQ(d.GetControls().Focus(), kOut2Value);
+        d.Type(kOut2Value, "1");
+        d.Click(kOut1Drive);
+        EXPECT_EQ(bench.requests.size(), before + 1);
+        d.Click(ui::kIdCancel);
+    });
+    EXPECT_EQ(prompter.Texts(), (std::vector<std::string>{ui::exchange_texts::kNotANumber}));
+    EXPECT_EQ(bench.device.Output(2).counts, 2500);
+}
+
 // Mend: a port lost on Drive ends the dialog without the end of simulation, and says so.
 TEST_F(OutputSimulation, APortFailureOnDriveClosesTheDialogAndSaysTheDeviceMayStillSimulate)
 {
