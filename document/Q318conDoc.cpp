@@ -178,7 +178,7 @@ Outcome CQ318conDoc::OnDevice()
 
 bool CQ318conDoc::OpenDevicePort(link::CComm& link)
 {
-    if (link.OpenPortName(PortName()) != 0)
+    if (!link::Succeeded(link.OpenPortName(PortName())))
         return false;
     clock_->Sleep(link::kSettleMs);
     return true;
@@ -189,14 +189,16 @@ Outcome CQ318conDoc::OnWriteConfiguration()
     ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    const int type = Comm.ProbeDeviceType();
-    if (type == Comm.DeviceType) {
-        const bool ok = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
+    int type = -1;
+    const link::Result probe = Comm.ProbeDeviceType(type);
+    if (link::Succeeded(probe) && type == Comm.DeviceType) {
+        const link::Result written = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
         Comm.ClosePort();
         prompter_->RefreshViews();
-        return ok ? Outcome::Done : Outcome::DeviceFailed;
+        return link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
     }
-    if (type != 0)
+    // A failed probe has shown its own message.
+    if (link::Succeeded(probe))
         prompter_->Message(kWrongDevice);
     Comm.ClosePort();
     return Outcome::DeviceFailed;
@@ -208,7 +210,7 @@ Outcome CQ318conDoc::OnReadConfiguration()
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     link::byte image[link::kImageBufferSize] = {};
-    if (!Comm.UploadConfiguration(image, sizeof image)) {
+    if (!link::Succeeded(Comm.UploadConfiguration(image, sizeof image))) {
         Comm.ClosePort();
         return Outcome::DeviceFailed;
     }
@@ -234,16 +236,16 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
     ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    const bool ok = Comm.ReadFirmwareVersion();
+    const link::Result result = Comm.ReadFirmwareVersion();
     Comm.ClosePort();
-    return ok ? Outcome::Done : Outcome::DeviceFailed;
+    return link::Succeeded(result) ? Outcome::Done : Outcome::DeviceFailed;
 }
 
 // The dialog is interactive for as long as the person likes, so only the connection check
 // is shown as device work.
 Outcome CQ318conDoc::OnOutputSimulation()
 {
-    int answer = 0;
+    link::Result answer = link::Result::NoReply;
     {
         ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
         if (!OpenDevicePort(Comm))
@@ -251,7 +253,7 @@ Outcome CQ318conDoc::OnOutputSimulation()
         answer = Comm.CheckConnection();
         Comm.ClosePort();
     }
-    if (answer == 0) {
+    if (!link::DeviceAnswered(answer)) {
         prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
         return Outcome::DeviceFailed;
     }

@@ -135,15 +135,15 @@ void COutputsmulation::OnCancel()
 bool COutputsmulation::OpenLink()
 {
     const std::string name = LinkPortName.empty() ? link::PortTable::ComName(LinkPort) : LinkPortName;
-    if (Link.OpenPortName(name) == 0)
+    if (link::Succeeded(Link.OpenPortName(name)))
         return true;
     SessionFailed = true;
     return false;
 }
 
-void COutputsmulation::NoteFailure(bool ok)
+void COutputsmulation::NoteFailure(link::Result result)
 {
-    if (!ok)
+    if (!link::Succeeded(result))
         SessionFailed = true;
 }
 

@@ -76,7 +76,7 @@ private:
     void ChangeMode(const Output& out, int current);
     bool SwitchRelay(bool on);  // false when the port could not be opened
     void Exit();
-    void NoteFailure(bool ok);
+    void NoteFailure(link::Result result);
 };
 
 }  // namespace q318::service

@@ -1,8 +1,5 @@
 #pragma once
 #include <chrono>
-#include <cstdint>
-#include <mutex>
-#include <vector>
 
 namespace q318::ui {
 
@@ -18,19 +15,6 @@ class RealClock : public Clock {
 public:
     void Sleep(int ms) override;
     static RealClock& Instance();
-};
-
-// Returns at once and remembers what was asked for.
-class FakeClock : public Clock {
-public:
-    void Sleep(int ms) override;
-    std::vector<int> Sleeps() const;
-    std::int64_t TotalMs() const;
-    void Clear();
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<int> sleeps_;
 };
 
 }  // namespace q318::ui

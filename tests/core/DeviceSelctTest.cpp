@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/DeviceSelct.h"
 #include "document/Q318conDoc.h"
-#include "ui/Clock.h"
+#include "settings/DeviceSelct.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 

@@ -9,10 +9,10 @@
 
 #include "document/Q318conDoc.h"
 #include "sim/Device.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "ui/Clock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 

@@ -12,9 +12,9 @@
 #include "service/Texts.h"
 #include "sim/Device.h"
 #include "support/Bytes.h"
-#include "ui/Clock.h"
+#include "support/FakeClock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 using namespace q318::service::outsim;
@@ -48,7 +48,7 @@ public:
     {
         ++bench_.opens;
         if (bench_.refuseFromOpen && bench_.opens >= bench_.refuseFromOpen)
-            return {link::OpenStatus::CannotOpen, "the adapter was unplugged"};
+            return {link::Result::CannotOpen, "the adapter was unplugged"};
         open_ = true;
         return {};
     }

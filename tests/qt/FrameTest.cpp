@@ -24,9 +24,10 @@
 #include "sim/PtySimulator.h"
 #include "../support/TempDir.h"
 #include "service/Outputsmulation.h"
+#include "support/FakeClock.h"
 #include "ui/Clock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 
