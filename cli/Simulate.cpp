@@ -6,15 +6,16 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <unistd.h>
 
-#include "cli/CliPrompter.h"
 #include "cli/DialogScript.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "service/Outputsmulation.h"
 #include "ui/Clock.h"
+#include "ui/StreamPrompter.h"
 
 namespace q318::cli {
 
@@ -72,15 +73,15 @@ private:
 
 // The person at the terminal, who also keeps every box for the JSON report and plays the
 // dialog the document opens.
-class SessionPrompter : public CliPrompter {
+class SessionPrompter : public ui::StreamPrompter {
 public:
-    SessionPrompter(bool json) : CliPrompter(stderr, ::isatty(STDERR_FILENO) == 1), json_(json) {}
+    explicit SessionPrompter(bool json) : ui::StreamPrompter(std::cerr, ::isatty(STDERR_FILENO) == 1), json_(json) {}
 
     ui::Answer Show(const ui::MessageBox& box) override
     {
         boxes_.push_back(box);
         if (!json_)
-            return CliPrompter::Show(box);
+            return ui::StreamPrompter::Show(box);
         return box.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
     }
     int RunModal(ui::Dialog& dialog) override { return play ? play(dialog) : ui::kIdCancel; }

@@ -12,16 +12,6 @@ namespace q318::document {
 namespace {
 constexpr const char* kAskSave = "Do you want to save current configuration ?";
 constexpr const char* kWrongDevice = "Selected Device is not correct. Please select proper device and try again";
-
-// Ends the progress text however the command leaves.
-class ProgressScope {
-public:
-    ProgressScope(ui::Prompter& p, const std::string& text) : p_(p) { p_.Progress(text); }
-    ~ProgressScope() { p_.Progress({}); }
-
-private:
-    ui::Prompter& p_;
-};
 }  // namespace
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
@@ -172,8 +162,50 @@ Outcome CQ318conDoc::OnDevice()
     ConfigPar.DeviceChanged = DeviceSelct.DeviceChanged;
     Comm.DeviceChanged = DeviceSelct.DeviceChanged;
     prompter_->RefreshViews();
-    // The parameter settings would open here; their dialog has no behaviour in this build.
-    return Outcome::Done;
+    return OnParameterSettings();
+}
+
+Outcome CQ318conDoc::OnParameterSettings()
+{
+    link::ConfigRecord& record = Comm;
+    settings::CConfigPar& dialog = ConfigPar;
+    dialog.TakeRecord(record);
+    dialog.Opening = settings::ConfigParOpeningCopies::Of(record);
+    dialog.DeviceType = record.DeviceType;
+    dialog.TripPointInUse = record.TripPointType != 0 ? 1 : 0;
+
+    // A device just chosen presets the range of the device chosen last; the record takes
+    // it only through OK (or the cancelled HX-40B visit below).
+    if (DeviceSelct.WideRangePending || DeviceSelct.NarrowRangePending) {
+        const float high = record.DeviceType == link::kQ318 ? 1000.0f : 25000.0f;
+        dialog.InputLow = dialog.Opening.InputLow = 0.0f;
+        dialog.InputHigh = dialog.Opening.InputHigh = high;
+    }
+    DeviceSelct.WideRangePending = 0;
+    DeviceSelct.NarrowRangePending = 0;
+    const bool keepOnCancel = DeviceSelct.KeepOnCancel != 0;
+    DeviceSelct.KeepOnCancel = 0;
+
+    dialog.OpenedWith.reset();
+    const bool ok = prompter_->RunModal(dialog) == ui::kIdOk;
+    if (ok) {
+        dialog.StoreInto(record);
+        if (dialog.RelayForOpenCircuit) {
+            // The relay signals open circuits, so it cannot be the trip point's as well.
+            record.TripPointType = 0;
+            record.TripPoint = DlgTrip.TripPoint = 50.0f;
+            record.Hysteresis = DlgTrip.Hysteresis = 0.5f;
+            record.EnergizingDelay = DlgTrip.EnergizingDelay = 1.0f;
+            record.DeenergizingDelay = DlgTrip.DeenergizingDelay = 1.0f;
+            DlgTrip.ReturnedCode = 0;
+        }
+    } else if (keepOnCancel && dialog.OpenedWith &&
+               (record.DeviceType == link::kHx40b || record.DeviceType == link::kKvt)) {
+        // The device has changed already: keep the configuration the dialog opened with.
+        dialog.OpenedWith->StoreInto(record);
+    }
+    prompter_->RefreshViews();
+    return ok ? Outcome::Done : Outcome::Cancelled;
 }
 
 bool CQ318conDoc::OpenDevicePort(link::CComm& link)
@@ -186,7 +218,7 @@ bool CQ318conDoc::OpenDevicePort(link::CComm& link)
 
 Outcome CQ318conDoc::OnWriteConfiguration()
 {
-    ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     int type = -1;
@@ -206,7 +238,7 @@ Outcome CQ318conDoc::OnWriteConfiguration()
 
 Outcome CQ318conDoc::OnReadConfiguration()
 {
-    ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     link::byte image[link::kImageBufferSize] = {};
@@ -233,7 +265,7 @@ Outcome CQ318conDoc::OnReadConfiguration()
 
 Outcome CQ318conDoc::OnReadFirmwareVersion()
 {
-    ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     const link::Result result = Comm.ReadFirmwareVersion();
@@ -247,7 +279,7 @@ Outcome CQ318conDoc::OnOutputSimulation()
 {
     link::Result answer = link::Result::NoReply;
     {
-        ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
+        ui::ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
         if (!OpenDevicePort(Comm))
             return Outcome::DeviceFailed;
         answer = Comm.CheckConnection();

@@ -282,13 +282,15 @@ TEST_F(DocumentDialogs, DeviceCommandAppliesTheChoice)
             d.Click(c.box);
             d.PressOk();
         });
-        EXPECT_EQ(document.OnDevice(), document::Outcome::Done);
+        // The parameter settings follow; nobody answers them here, so they count as cancelled.
+        EXPECT_EQ(document.OnDevice(), document::Outcome::Cancelled);
         EXPECT_EQ(document.Comm.DeviceType, c.deviceType);
         EXPECT_EQ(document.Comm.DeviceChanged, c.changed);
         EXPECT_EQ(document.ConfigPar.DeviceChanged, c.changed);
-        EXPECT_EQ(prompter.Refreshes(), 1);
+        EXPECT_EQ(prompter.Refreshes(), 2);
         EXPECT_TRUE(prompter.Boxes().empty());
-        // Only the device members change; the presets wait for the parameter settings.
+        // Only the device members change: the presets reach the record through the parameter
+        // settings only.
         ConfigRecord rest = document.Comm;
         rest.DeviceType = before.DeviceType;
         rest.DeviceChanged = before.DeviceChanged;
@@ -324,8 +326,9 @@ TEST(DialogTemplates, IdsUniqueAndControlsInside)
         SCOPED_TRACE(t.id);
         std::set<int> ids;
         for (const auto& c : t.controls) {
-            if (c.id != ui::kIdStatic)
+            if (c.id != ui::kIdStatic) {
                 EXPECT_TRUE(ids.insert(c.id).second) << "id " << c.id << " twice";
+            }
             const int h = c.kind == ui::ControlKind::ComboBox ? 12 : c.h;  // a combo's h is its open list
             EXPECT_LE(c.x + c.w, t.width) << c.id << " " << c.text;
             EXPECT_LE(c.y + h, t.height) << c.id << " " << c.text;
