@@ -5,6 +5,7 @@
 
 #include "document/DeviceLog.h"
 #include "document/Messages.h"
+#include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
@@ -13,7 +14,7 @@ namespace q318::document {
 
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
-    : Comm(prompter, clock, std::move(factory)), prompter_(&prompter), clock_(&clock)
+    : Comm(prompter, clock, factory), OutputSimulation(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
 {
     ApplyDefaults();
 }
@@ -320,6 +321,43 @@ Outcome CQ318conDoc::OnTripPoint()
     }
     prompter_->RefreshViews();
     return ok ? Outcome::Done : Outcome::Cancelled;
+}
+
+// The dialog is interactive for as long as the person likes, so only the connection check
+// is shown as device work.
+Outcome CQ318conDoc::OnOutputSimulation()
+{
+    link::Result answer = link::Result::NoReply;
+    {
+        ui::ProgressScope progress(*prompter_, msg::CheckingConnection(PortName()));
+        if (!OpenDevicePort(Comm))
+            return Outcome::DeviceFailed;
+        answer = Comm.CheckConnection();
+        Comm.ClosePort();
+    }
+    if (!link::DeviceAnswered(answer)) {
+        prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
+        return Outcome::DeviceFailed;
+    }
+    OutputSimulation.LinkPort = ComSelect.GetPort();
+    OutputSimulation.LinkPortName = PortName();
+    const std::string portName = PortName();
+    const int deviceType = Comm.DeviceType;
+    OutputSimulation.RunChange = [this, portName, deviceType](const std::string& command,
+                                                            std::span<const link::byte> frame,
+                                                            const std::string& detail,
+                                                            const std::function<link::Result(link::CComm&)>& exchange) {
+        link::CComm& link = OutputSimulation.Link;
+        return RunLogged(link.GetPrompter(), link, portName, command, frame, exchange,
+                         [&](DeviceLogEntry& e) {
+                             e.deviceType = DeviceTypeName(deviceType);
+                             e.detail = detail;
+                             if (command == "simulate-output")
+                                 e.output = detail.rfind("output 1", 0) == 0 ? 1 : 2;
+                         });
+    };
+    prompter_->RunModal(OutputSimulation);
+    return OutputSimulation.SessionFailed ? Outcome::DeviceFailed : Outcome::Done;
 }
 
 }  // namespace q318::document
