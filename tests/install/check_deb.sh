@@ -34,7 +34,7 @@ for f in usr/bin/q318con usr/bin/q318cli usr/bin/q318sim \
          "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
          "usr/share/mime/packages/$app_id.xml" "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
          "usr/share/icons/hicolor/48x48/apps/$app_id.png" usr/share/doc/q318con/q318con.html \
-         usr/share/man/man1/q318cli.1 usr/share/man/man1/q318sim.1; do
+         usr/share/man/man1/q318cli.1.gz usr/share/man/man1/q318sim.1.gz; do
   check "/$f in the package" grep -qx "\./$f" "$out/contents"
 done
 

@@ -37,7 +37,7 @@ mimexml=$share/mime/packages/$app_id.xml
 for f in "$desktop" "$metainfo" "$mimexml" \
          "$share/icons/hicolor/scalable/apps/$app_id.svg" \
          "$share/doc/q318con/q318con.html" \
-         "$share/man/man1/q318cli.1" "$share/man/man1/q318sim.1" "$share/man/man1/q318con.1"; do
+         "$share/man/man1/q318cli.1.gz" "$share/man/man1/q318sim.1.gz" "$share/man/man1/q318con.1.gz"; do
   need_file "$f"
 done
 
@@ -76,8 +76,8 @@ rm -rf "$mimedir"
 
 # Man pages: render without a groff warning.
 for page in q318cli q318sim q318con; do
-  err=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/$share/man/man1/$page.1" 2>&1 >/dev/null)
-  check "man -l $page.1 renders cleanly${err:+: $err}" [ -z "$err" ]
+  err=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  check "man -l $page.1.gz renders cleanly${err:+: $err}" [ -z "$err" ]
 done
 
 # The installed programs run from the staging prefix.
