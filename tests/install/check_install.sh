@@ -72,6 +72,10 @@ else
   fail "update-mime-database: $(cat "$mimedir/log")"
 fi
 check "*.velt is $mime_type" grep -q "^[0-9]*:$mime_type:\*\.velt$" "$mimedir/mime/globs2"
+# The desktop database that file managers read lists q318con for the type: a double click opens it.
+cp -r "$stage/$share/applications" "$mimedir/"
+check "update-desktop-database" update-desktop-database "$mimedir/applications"
+check "$mime_type opens in $app_id.desktop" grep -qx "$mime_type=$app_id.desktop;" "$mimedir/applications/mimeinfo.cache"
 rm -rf "$mimedir"
 
 # Man pages: render without a groff warning.
