@@ -87,6 +87,27 @@ done
 # The installed programs run from the staging prefix.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Each man page covers what its program's --help offers: every option, every q318cli command,
+# every simulator fault.
+man_text() { LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$stage/$share/man/man1/$1.1.gz" 2>/dev/null; }
+man_covers() {
+  local page=$1 missing=() word; shift
+  local text; text=$(man_text "$page")
+  for word in "$@"; do grep -qwF -- "$word" <<<"$text" || missing+=("$word"); done
+  [ ${#missing[@]} -eq 0 ] || { echo "not in $page.1: ${missing[*]}"; return 1; }
+}
+for p in q318cli q318sim q318con; do
+  env QT_QPA_PLATFORM=offscreen "$stage/bin/$p" --help >"$work/$p.help" 2>&1 || fail "$p --help"
+  mapfile -t options < <(grep -oE -- '--[a-z][a-z-]*' "$work/$p.help" | sort -u)
+  check "$p.1 names every option of $p --help" man_covers "$p" "${options[@]}"
+done
+mapfile -t commands < <(sed -nE 's/^  ([a-z][a-z-]*) .*/\1/p' "$work/q318cli.help" | sort -u)
+check "q318cli --help lists commands" [ ${#commands[@]} -gt 0 ]
+check "q318cli.1 describes every command" man_covers q318cli "${commands[@]}"
+mapfile -t faults < <(grep -oE -- '--fault NAME +[a-z|]+' "$work/q318sim.help" | awk '{ print $3 }' | tr '|' '\n')
+check "q318sim --help lists faults" [ ${#faults[@]} -gt 1 ]
+check "q318sim.1 describes every fault" man_covers q318sim "${faults[@]}"
 check "q318cli --help" sh -c "'$stage/bin/q318cli' --help >'$work/cli-help' && grep -q 'q318cli' '$work/cli-help'"
 check "q318cli --version" sh -c "'$stage/bin/q318cli' --version | grep -q '^q318cli '"
 check "q318sim --version" sh -c "'$stage/bin/q318sim' --version | grep -q '^q318sim '"
