@@ -117,6 +117,20 @@ check "q318cli new writes a 199-byte file" [ "$(stat -c %s "$work/a.velt" 2>/dev
 check "q318con --export-pdf" env QT_QPA_PLATFORM=offscreen "$stage/bin/q318con" --export-pdf "$work/a.pdf" "$work/a.velt"
 check "the export is a PDF" sh -c "head -c 5 '$work/a.pdf' | grep -q '%PDF-'"
 
+# As the desktop entry starts it on a double click: q318con FILE. A good file stays open in the
+# window (still running when the time is up); a broken one ends the program after its message.
+gui() {
+  env QT_QPA_PLATFORM=offscreen Q318_AUTO_ANSWER=1 HOME="$work" XDG_CONFIG_HOME="$work/config" \
+    timeout "$1" "$stage/bin/q318con" "$2" 2>"$work/gui.err"
+}
+gui 3 "$work/a.velt"; rc=$?
+check "q318con opens a.velt given as its argument" \
+  sh -c "[ $rc -eq 124 ] && ! grep -q 'q318con box' '$work/gui.err' || { echo exit $rc; cat '$work/gui.err'; false; }"
+head -c 20 "$work/a.velt" >"$work/broken.velt"
+gui 120 "$work/broken.velt"; rc=$?
+check "q318con refuses a broken file given as its argument" \
+  sh -c "[ $rc -ne 124 ] && grep -q 'q318con box' '$work/gui.err' || { echo exit $rc; cat '$work/gui.err'; false; }"
+
 # The simulator serves the installed q318cli.
 "$stage/bin/q318sim" --link "$work/tty" >"$work/sim.out" 2>&1 &
 sim=$!
