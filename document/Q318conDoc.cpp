@@ -11,16 +11,6 @@ namespace q318::document {
 namespace {
 constexpr const char* kAskSave = "Do you want to save current configuration ?";
 constexpr const char* kWrongDevice = "Selected Device is not correct. Please select proper device and try again";
-
-// Ends the progress text however the command leaves.
-class ProgressScope {
-public:
-    ProgressScope(ui::Prompter& p, const std::string& text) : p_(p) { p_.Progress(text); }
-    ~ProgressScope() { p_.Progress({}); }
-
-private:
-    ui::Prompter& p_;
-};
 }  // namespace
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
@@ -227,7 +217,7 @@ bool CQ318conDoc::OpenDevicePort(link::CComm& link)
 
 Outcome CQ318conDoc::OnWriteConfiguration()
 {
-    ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     int type = -1;
@@ -247,7 +237,7 @@ Outcome CQ318conDoc::OnWriteConfiguration()
 
 Outcome CQ318conDoc::OnReadConfiguration()
 {
-    ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     link::byte image[link::kImageBufferSize] = {};
@@ -274,7 +264,7 @@ Outcome CQ318conDoc::OnReadConfiguration()
 
 Outcome CQ318conDoc::OnReadFirmwareVersion()
 {
-    ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     const link::Result result = Comm.ReadFirmwareVersion();
