@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libssl-dev
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
   xvfb xauth poppler-utils socat
+  desktop-file-utils appstream shared-mime-info dpkg-dev man-db
   fonts-dejavu-core fonts-liberation
 )
 
