@@ -37,6 +37,11 @@ inline std::string ReadingFirmwareVersion(const std::string& port)
 {
     return "Reading firmware version from " + port + " ...";
 }
+// Before a service dialog opens; the dialog itself is no busy work.
+inline std::string CheckingConnection(const std::string& port)
+{
+    return "Checking the connection on " + port + " ...";
+}
 
 // Why a file did not load or save.
 inline constexpr const char* kFileTooShort = "The file is too short to be a configuration file.";

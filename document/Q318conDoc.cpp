@@ -1,9 +1,12 @@
 #include "document/Q318conDoc.h"
 
+#include <filesystem>
 #include <vector>
 
+#include "document/DeviceLog.h"
 #include "document/Messages.h"
 #include "io/SafeFile.h"
+#include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
@@ -12,7 +15,7 @@ namespace q318::document {
 
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
-    : Comm(prompter, clock, std::move(factory)), prompter_(&prompter), clock_(&clock)
+    : Comm(prompter, clock, factory), OutputSimulation(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
 {
     ApplyDefaults();
 }
@@ -76,6 +79,7 @@ Outcome CQ318conDoc::OnNewFile()
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
+    CurrentFile.clear();
     prompter_->RefreshViews();
     return Outcome::Done;
 }
@@ -125,6 +129,7 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     static_cast<link::ConfigRecord&>(Comm) = scratch;
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
+    CurrentFile = path;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -150,6 +155,7 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
     if (const std::string error = WriteFileAtomically(path, bytes); !error.empty())
         return SaveFailed(path, error);
     PathName = path;
+    CurrentFile = path;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -230,10 +236,30 @@ Outcome CQ318conDoc::OnWriteConfiguration()
     int type = -1;
     const link::Result probe = Comm.ProbeDeviceType(type);
     if (link::Succeeded(probe) && type == Comm.DeviceType) {
-        const link::Result written = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
+        const link::ConfigRecord snapshot = link::DownloadSnapshot(Comm);
+        const link::DownloadFrame frame =
+            link::BuildDownloadFrame(snapshot, Comm.DeviceType, Comm.CharacteristicTable);
+        link::Result written;
+        std::string shown;
+        {
+            MessageTap tap(Comm);
+            written = Comm.DownloadConfiguration(snapshot);
+            shown = tap.LastMessage();
+        }
+        DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, frame, written);
+        std::error_code ec;
+        const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(CurrentFile, ec);
+        entry.file = ec ? CurrentFile : absolute.string();
+        entry.message = shown;
+        RecordDeviceCommand(*prompter_, entry);
+        Outcome outcome = link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
+        LastDifferences.clear();
+        if (outcome == Outcome::Done && VerifyAfterWrite)
+            outcome = VerifyWritten();
         Comm.ClosePort();
         prompter_->RefreshViews();
-        return link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
+        ReportDifferences();
+        return outcome;
     }
     // A failed probe has shown its own message.
     if (link::Succeeded(probe))
@@ -305,6 +331,43 @@ Outcome CQ318conDoc::OnTripPoint()
     }
     prompter_->RefreshViews();
     return ok ? Outcome::Done : Outcome::Cancelled;
+}
+
+// The dialog is interactive for as long as the person likes, so only the connection check
+// is shown as device work.
+Outcome CQ318conDoc::OnOutputSimulation()
+{
+    link::Result answer = link::Result::NoReply;
+    {
+        ui::ProgressScope progress(*prompter_, msg::CheckingConnection(PortName()));
+        if (!OpenDevicePort(Comm))
+            return Outcome::DeviceFailed;
+        answer = Comm.CheckConnection();
+        Comm.ClosePort();
+    }
+    if (!link::DeviceAnswered(answer)) {
+        prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
+        return Outcome::DeviceFailed;
+    }
+    OutputSimulation.LinkPort = ComSelect.GetPort();
+    OutputSimulation.LinkPortName = PortName();
+    const std::string portName = PortName();
+    const int deviceType = Comm.DeviceType;
+    OutputSimulation.RunChange = [this, portName, deviceType](const std::string& command,
+                                                            std::span<const link::byte> frame,
+                                                            const std::string& detail,
+                                                            const std::function<link::Result(link::CComm&)>& exchange) {
+        link::CComm& link = OutputSimulation.Link;
+        return RunLogged(link.GetPrompter(), link, portName, command, frame, exchange,
+                         [&](DeviceLogEntry& e) {
+                             e.deviceType = DeviceTypeName(deviceType);
+                             e.detail = detail;
+                             if (command == "simulate-output")
+                                 e.output = detail.rfind("output 1", 0) == 0 ? 1 : 2;
+                         });
+    };
+    prompter_->RunModal(OutputSimulation);
+    return OutputSimulation.SessionFailed ? Outcome::DeviceFailed : Outcome::Done;
 }
 
 }  // namespace q318::document

@@ -2,9 +2,11 @@
 #include <functional>
 #include <string>
 
+#include "document/Compare.h"
 #include "document/ConfigFile.h"
 #include "document/EditingCopies.h"
 #include "link/Comm.h"
+#include "service/Outputsmulation.h"
 
 namespace q318::ui {
 class Clock;
@@ -37,6 +39,7 @@ public:
     settings::CNotripoint NoTripPoint;
     settings::CDeviceSelct DeviceSelct;
     service::CComSelect ComSelect;  // its port is the one every device command opens
+    service::COutputsmulation OutputSimulation;  // with a link of its own
 
     // A port given by name (a COM name or a device path) instead of the dialog's choice.
     std::string PortOverride;
@@ -67,14 +70,33 @@ public:
     // chosen), stored into the record on OK.
     Outcome OnParameterSettings();
 
+    // The file the record came from or was saved to last (for the device log).
+    std::string CurrentFile;
+
+    // Read back after each successful write and report what did not stick.
+    bool VerifyAfterWrite = false;
+    // Shows the members that differ (the host's table); without it they come in a box.
+    std::function<void(const std::string& what, const std::vector<Difference>& diffs)> OnDifferences;
+    // What the last compare or verify found.
+    std::vector<Difference> LastDifferences;
+
     // Device commands: open the port, let it settle, exchange, close.
     Outcome OnWriteConfiguration();
+    // Reads the device into a scratch record, the document untouched, and compares it with
+    // the record by what the device would hold. Done when they match.
+    Outcome OnCompareWithDevice();
+    // Reads the device into `readBack` (completed as Read Configuration completes the
+    // record) without touching the document. Failures have shown their box.
+    Outcome ReadDevice(link::ConfigRecord& readBack);
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
 
     // Parameter > Trip Point: the trip point dialog, or its read-only variant while the relay is
     // taken by open-circuit signalling or the device is the KVT (then the trip point is switched off).
     Outcome OnTripPoint();
+
+    // Service commands: check that a device answers, then run the dialog on its own link.
+    Outcome OnOutputSimulation();
 
     ui::Prompter& GetPrompter() const { return *prompter_; }
     ui::Clock& GetClock() const { return *clock_; }
@@ -84,6 +106,9 @@ public:
     bool OpenDevicePort(link::CComm& link);
 
 private:
+    // After a write, on the open port: read back and compare. Done when everything stuck.
+    Outcome VerifyWritten();
+    void ReportDifferences();
     void ApplyDefaults();
     Outcome SaveFailed(const std::string& path, const std::string& reason);
     void RecordToEditingCopies(bool withOutput1);

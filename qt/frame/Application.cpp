@@ -120,6 +120,8 @@ int RunApplication(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(qt::AppProfile::kApplication));
     QApplication::setOrganizationName(QString::fromUtf8(qt::AppProfile::kOrganization));
+    // Lets the desktop match the window to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(Q318_APP_ID));
 
     // Qt has taken its own options out of argv by now. The arguments stay the system's own
     // bytes: a file name that is not valid UTF-8 would not survive a trip through QString.
@@ -158,6 +160,8 @@ int RunApplication(int argc, char** argv)
     if (info.simulate) {
         sim::SimulatorOptions options;
         options.device.model = info.simulatedModel;
+        // Every frame the built-in transducer hears and answers, for whoever wants to watch.
+        options.logPath = qEnvironmentVariable("Q318_SIMULATE_LOG").toStdString();
         simulator = std::make_unique<sim::PtySimulator>(options);
         std::string error;
         if (simulator->Start(&error)) {
@@ -180,6 +184,12 @@ int RunApplication(int argc, char** argv)
     app::CQ318conApp application(info);
     app::CMainFrame frame(document);
     MainWindow window(frame, application, prompter);
+    document.VerifyAfterWrite = settings.VerifyAfterWrite();
+    frame.SetHandler(app::ID_VERIFY_AFTER_WRITE, [&] {
+        document.VerifyAfterWrite = !document.VerifyAfterWrite;
+        settings.SetVerifyAfterWrite(document.VerifyAfterWrite);
+        window.UpdateActions();
+    });
     qtPrompter.SetWindow(&window);
     if (simulator)
         window.SetSimulatorText(QString::fromStdString(app::SimulatedPortText(info.simulatedModel)));
