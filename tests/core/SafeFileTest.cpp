@@ -157,8 +157,9 @@ TEST_F(SafeFile, LinksPlantedAtGuessedTemporaryNamesRedirectNothing)
     std::srand(1);
     for (int i = 0; i < 100; ++i) {
         const std::string guess = ".save.velt.tmp" + std::to_string(std::rand() % 1000000);
-        if (names.insert(guess).second)
+        if (names.insert(guess).second) {
             ASSERT_EQ(::symlink(victim.c_str(), dir.File(guess).c_str()), 0);
+        }
     }
     EXPECT_EQ(io::WriteFileAtomically(dir.File("save.velt"), Filled(199, 2)), "");
     EXPECT_EQ(TempDir::Read(victim), (Bytes{'v'}));
