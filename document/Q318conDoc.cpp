@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
@@ -24,7 +25,7 @@ private:
 }  // namespace
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
-    : Comm(prompter, clock, std::move(factory)), prompter_(&prompter), clock_(&clock)
+    : Comm(prompter, clock, factory), SpanZeroAdjust(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
 {
     ApplyDefaults();
 }
@@ -236,6 +237,38 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
     const bool ok = Comm.ReadFirmwareVersion();
     Comm.ClosePort();
     return ok ? Outcome::Done : Outcome::DeviceFailed;
+}
+
+Outcome CQ318conDoc::OnAdjustmentZeroSpan()
+{
+    {
+        ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
+        if (!OpenDevicePort(Comm))
+            return Outcome::DeviceFailed;
+        if (Comm.CheckConnection() == 0) {
+            prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
+            Comm.ClosePort();
+            return Outcome::DeviceFailed;
+        }
+        Comm.ClosePort();
+    }
+    SpanZeroAdjust.LinkPort = ComSelect.GetPort();
+    // Without the device's own ranges the trim would work on whatever the record held.
+    if (OnReadConfiguration() != Outcome::Done)
+        return Outcome::DeviceFailed;
+    if (SpanZeroAdjust.Link.OpenPortName(PortName()) != 0)
+        return Outcome::DeviceFailed;
+    SpanZeroAdjust.TakeRanges(Comm);
+    SpanZeroAdjust.StartWorker();
+    SpanZeroAdjust.ReadBackOk = false;
+    SpanZeroAdjust.ExitedByPerson = false;
+    prompter_->RunModal(SpanZeroAdjust);
+    SpanZeroAdjust.Finish();
+    SpanZeroAdjust.Link.ClosePort();
+    Comm.ClosePort();
+    if (!SpanZeroAdjust.ReadBackOk)
+        return Outcome::DeviceFailed;
+    return SpanZeroAdjust.ExitedByPerson ? Outcome::Done : Outcome::Cancelled;
 }
 
 }  // namespace q318::document

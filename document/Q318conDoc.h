@@ -5,6 +5,7 @@
 #include "document/ConfigFile.h"
 #include "document/EditingCopies.h"
 #include "link/Comm.h"
+#include "service/SpanZeroAdjust.h"
 
 namespace q318::ui {
 class Clock;
@@ -36,6 +37,7 @@ public:
     settings::CNotripoint NoTripPoint;
     settings::CDeviceSelct DeviceSelct;
     service::CComSelect ComSelect;  // its port is the one every device command opens
+    service::CSpanZeroAdjust SpanZeroAdjust;  // with its own link and worker
 
     // A port given by name (a COM name or a device path) instead of the dialog's choice.
     std::string PortOverride;
@@ -63,6 +65,9 @@ public:
     Outcome OnWriteConfiguration();
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
+    // Services > Adjustment Zero/Span: checks the connection, reads the configuration back
+    // (it replaces the record) and trims the output live until Exit.
+    Outcome OnAdjustmentZeroSpan();
 
     ui::Prompter& GetPrompter() const { return *prompter_; }
     ui::Clock& GetClock() const { return *clock_; }

@@ -11,6 +11,16 @@ void RealClock::Sleep(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool RealClock::Wait(int ms, std::stop_token stop)
+{
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    // Nothing but a stop request wakes this wait early.
+    cv.wait_for(lock, stop, std::chrono::milliseconds(ms > 0 ? ms : 0), [] { return false; });
+    return !stop.stop_requested();
+}
+
 RealClock& RealClock::Instance()
 {
     static RealClock clock;
@@ -21,6 +31,36 @@ void FakeClock::Sleep(int ms)
 {
     std::lock_guard lock(mutex_);
     sleeps_.push_back(ms);
+}
+
+bool FakeClock::Wait(int ms, std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    waits_.push_back(ms);
+    changed_.notify_all();
+    if (!changed_.wait(lock, stop, [this] { return passes_ > 0; }))
+        return false;
+    --passes_;
+    return true;
+}
+
+void FakeClock::Pass(int waits)
+{
+    std::lock_guard lock(mutex_);
+    passes_ += waits;
+    changed_.notify_all();
+}
+
+std::vector<int> FakeClock::Waits() const
+{
+    std::lock_guard lock(mutex_);
+    return waits_;
+}
+
+bool FakeClock::AwaitWaits(std::size_t count) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return waits_.size() >= count; });
 }
 
 std::vector<int> FakeClock::Sleeps() const
