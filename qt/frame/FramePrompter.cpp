@@ -79,8 +79,17 @@ std::optional<std::string> FramePrompter::AskSavePath(const ui::FileDialog& dial
 int FramePrompter::RunModal(ui::Dialog& dialog)
 {
     return OnUi([&] {
-        if (!autoAnswer_)
-            return inner_.RunModal(dialog);
+        if (!autoAnswer_) {
+            // A dialog opened by device work (the zero/span trim) is worked in for minutes:
+            // it gets the ordinary pointer while the command waits for it.
+            const bool busy = QApplication::overrideCursor() != nullptr;
+            if (busy)
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+            const int result = inner_.RunModal(dialog);
+            if (busy)
+                QApplication::restoreOverrideCursor();
+            return result;
+        }
         // Unattended: open it and press Enter, as a person accepting every default would.
         ui::DialogDriver driver(dialog, *this);
         if (driver.Open()) {
