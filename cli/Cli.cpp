@@ -13,6 +13,7 @@
 
 #include "cli/CliPrompter.h"
 #include "cli/RecordFormat.h"
+#include "cli/ZeroSpan.h"
 #include "document/Q318conDoc.h"
 #include "view/ViewTexts.h"
 #include "link/PortTable.h"
@@ -42,6 +43,13 @@ const char* UsageText()
            "  adjust 1|2 --span N --zero N [--store] --port P\n"
            "                                           span/zero correction in counts; prints the\n"
            "                                           device's read-back\n"
+           "  zero-span 1|2 --port P [span=X] [zero=Y] [--store] [--script S|-] [--json]\n"
+           "                                           Adjustment Zero/Span on channel 1 (output 2)\n"
+           "                                           or 2 (output 1): prints the entries read back;\n"
+           "                                           types span/zero (mA or V), lets one live send\n"
+           "                                           happen, --store stores them; then Exit.\n"
+           "                                           Script actions: type ID TEXT, click ID, enter,\n"
+           "                                           tick, wait MS, step ID +1|-1, exit, snapshot\n"
            "\n"
            "P is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device path.\n"
            "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
@@ -396,6 +404,8 @@ int Run(const std::vector<std::string>& args)
             return kExitOk;
         }
     }
+    if (args[0] == "zero-span")
+        return ZeroSpanCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     Parsed parsed;
     if (const std::string error = Parse(args, parsed); !error.empty())
         return UsageError(error, true);
