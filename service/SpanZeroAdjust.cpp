@@ -199,10 +199,19 @@ void CSpanZeroAdjust::Finish()
 
 void CSpanZeroAdjust::WorkerLoop(std::stop_token stop)
 {
+    using std::chrono::milliseconds;
     if (!clock_.Wait(kWorkerStartMs, stop))
         return;
-    while (clock_.Wait(kLiveSendMs, stop))
+    // The sends keep a 3 s cadence: the time an exchange takes is not added to the period.
+    milliseconds next = clock_.Now() + milliseconds(kLiveSendMs);
+    while (clock_.Wait(static_cast<int>((next - clock_.Now()).count()), stop)) {
         SendLive(stop);
+        next += milliseconds(kLiveSendMs);
+        // A send that overran its period (its box waited for the person) starts afresh
+        // rather than catching up with a burst.
+        if (const milliseconds now = clock_.Now(); next <= now)
+            next = now + milliseconds(kLiveSendMs);
+    }
 }
 
 void CSpanZeroAdjust::SendLive(const std::stop_token& stop)

@@ -21,6 +21,11 @@ bool RealClock::Wait(int ms, std::stop_token stop)
     return !stop.stop_requested();
 }
 
+std::chrono::milliseconds RealClock::Now() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
 RealClock& RealClock::Instance()
 {
     static RealClock clock;
@@ -41,7 +46,14 @@ bool FakeClock::Wait(int ms, std::stop_token stop)
     if (!changed_.wait(lock, stop, [this] { return passes_ > 0; }))
         return false;
     --passes_;
+    now_ += std::chrono::milliseconds(ms);
     return true;
+}
+
+std::chrono::milliseconds FakeClock::Now() const
+{
+    std::lock_guard lock(mutex_);
+    return now_;
 }
 
 void FakeClock::Pass(int waits)

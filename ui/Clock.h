@@ -17,22 +17,27 @@ public:
     // Waits ms unless a stop is requested first (also one requested before the call);
     // returns false when the wait was cut short.
     virtual bool Wait(int ms, std::stop_token stop) = 0;
+    // Monotonic time, for loops that keep a cadence.
+    virtual std::chrono::milliseconds Now() const = 0;
 };
 
 class RealClock : public Clock {
 public:
     void Sleep(int ms) override;
     bool Wait(int ms, std::stop_token stop) override;
+    std::chrono::milliseconds Now() const override;
     static RealClock& Instance();
 };
 
 // Sleep returns at once and remembers what was asked for. Wait, the pause of a background
 // loop, returns only when the test lets time pass (Pass) or the waiter is stopped, so a
-// test decides exactly how many rounds a worker runs and never waits for real time.
+// test decides exactly how many rounds a worker runs and never waits for real time. Now
+// moves on by the waits that passed, and only by them.
 class FakeClock : public Clock {
 public:
     void Sleep(int ms) override;
     bool Wait(int ms, std::stop_token stop) override;
+    std::chrono::milliseconds Now() const override;
 
     std::vector<int> Sleeps() const;
     std::int64_t TotalMs() const;
@@ -52,6 +57,7 @@ private:
     std::vector<int> sleeps_;
     std::vector<int> waits_;
     int passes_ = 0;
+    std::chrono::milliseconds now_{0};
 };
 
 }  // namespace q318::ui

@@ -760,3 +760,15 @@ TEST(SpanZeroWorker, FailingLiveSendDuringExitNeitherDeadlocksNorSendsAfterTheEn
     EXPECT_EQ(all.back(), kEndSimulation);
     EXPECT_EQ(wire.RequestsOf('G').size(), 2u);  // the read-back and the one failed send
 }
+
+TEST(SpanZeroWorker, RealClockWaitEndsWhenStopped)
+{
+    std::promise<bool> result;
+    std::jthread waiter([&](std::stop_token stop) { result.set_value(ui::RealClock::Instance().Wait(60000, stop)); });
+    waiter.request_stop();
+    EXPECT_FALSE(result.get_future().get());
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE(ui::RealClock::Instance().Wait(60000, stopped.get_token()));
+    EXPECT_TRUE(ui::RealClock::Instance().Wait(1, std::stop_token{}));
+}
