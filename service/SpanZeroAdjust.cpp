@@ -116,8 +116,8 @@ ui::DialogTemplate CSpanZeroAdjust::MakeTemplate()
     t.width = 232;
     t.height = 164;
     t.controls = {
-        {kIdStatic, ControlKind::Picture, "IDB_ZERO", 18, 8, 80, 30, kBorder},
-        {kIdStatic, ControlKind::Picture, "IDB_SPAN", 134, 8, 80, 30, kBorder},
+        {kIdStatic, ControlKind::Picture, kZeroPictureName, 18, 8, 80, 30, kBorder},
+        {kIdStatic, ControlKind::Picture, kSpanPictureName, 134, 8, 80, 30, kBorder},
         {kIdZeroEntry, ControlKind::Edit, "", 18, 46, 56, 13},
         {kIdZeroSpin, ControlKind::UpDown, "Spin2", 74, 46, 10, 13, kAutoBuddy},
         {kIdZeroUnit, ControlKind::Static, "", 88, 48, 14, 8},

@@ -23,6 +23,9 @@ inline constexpr int kIdAdjustOutput2 = 1074;
 inline constexpr int kIdAdjustOutput1 = 1075;
 inline constexpr int kIdStore = ui::kIdOk;
 inline constexpr int kIdExit = ui::kIdCancel;
+// The pictures above the two entries (bitmaps 150 and 164).
+inline constexpr const char* kZeroPictureName = "IDB_ZERO";
+inline constexpr const char* kSpanPictureName = "IDB_SPAN";
 inline constexpr int kAdjustTimer = 1;
 inline constexpr int kAdjustTimerMs = 1000;
 // The worker's first pause, then its pause before every live send.
