@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "app/MainFrm.h"
 #include "document/Q318conDoc.h"
 #include "link/Messages.h"
 #include "link/Protocol.h"
@@ -771,4 +772,13 @@ TEST(SpanZeroWorker, RealClockWaitEndsWhenStopped)
     stopped.request_stop();
     EXPECT_FALSE(ui::RealClock::Instance().Wait(60000, stopped.get_token()));
     EXPECT_TRUE(ui::RealClock::Instance().Wait(1, std::stop_token{}));
+}
+
+TEST(SpanZeroCommand, IsAnEnabledDeviceCommandOnCtrlZ)
+{
+    Rig rig;
+    app::CMainFrame frame(rig.doc);
+    EXPECT_TRUE(frame.IsEnabled(app::ID_ADJUSTMENT_ZERO_SPAN));
+    EXPECT_TRUE(frame.IsDeviceCommand(app::ID_ADJUSTMENT_ZERO_SPAN));
+    EXPECT_EQ(app::CommandForKey(app::kCtrl, 'Z'), app::ID_ADJUSTMENT_ZERO_SPAN);
 }
