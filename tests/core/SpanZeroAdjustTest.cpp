@@ -782,3 +782,26 @@ TEST(SpanZeroCommand, IsAnEnabledDeviceCommandOnCtrlZ)
     EXPECT_TRUE(frame.IsDeviceCommand(app::ID_ADJUSTMENT_ZERO_SPAN));
     EXPECT_EQ(app::CommandForKey(app::kCtrl, 'Z'), app::ID_ADJUSTMENT_ZERO_SPAN);
 }
+
+TEST(SpanZeroWorker, AfterOutput1IsChosenTheLiveSendsGoToChannel2WithItsOwnCorrections)
+{
+    Rig rig(sim::Model::Kvt);
+    rig.Configure(KvtVoltageOutput1);
+    rig.Preset(250, -100, 1);
+    rig.Preset(300, -150, 2);
+    rig.prompter.QueueDialogScript([&](ui::DialogDriver& d) {
+        rig.LiveSends(1);
+        ASSERT_TRUE(d.Click(service::kIdAdjustOutput1));
+        d.Tick(service::kAdjustTimer);
+        rig.LiveSends(1);
+        d.Click(service::kIdExit);
+    });
+    EXPECT_EQ(rig.Run(), document::Outcome::Done);
+    const auto g = rig.wire.RequestsOf('G');
+    ASSERT_EQ(g.size(), 4u);
+    EXPECT_EQ(g[0], kReadBackOut2);
+    EXPECT_EQ(Decode(g[1]), (Sent{250, -100, 0, 1}));
+    EXPECT_EQ(g[2], kReadBackOut1);
+    EXPECT_EQ(Decode(g[3]), (Sent{300, -150, 0, 2}));
+    EXPECT_TRUE(rig.prompter.Boxes().empty());
+}
