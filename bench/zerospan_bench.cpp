@@ -1,10 +1,9 @@
 // Adjustment Zero/Span against the in-process simulator, in real time.
 //
 // 1. Exit while the worker sits in its 3 s pause (half-way through it): how long the Exit
-//    handler takes (it sends the end of simulation: a 150 ms command delay plus the reply),
-//    and how long stopping and joining the worker adds until the command has returned
-//    (goal: Exit returns in under 100 ms beyond the protocol's own exchange). The same with
-//    a clock whose command delays cost nothing, so the figure is Exit's alone.
+//    handler takes until the dialog has ended (goal: under 100 ms), and how long the command
+//    then needs to stop and join the worker and send the end of the adjustment (a 150 ms
+//    command delay plus the reply). The same with a clock whose command delays cost nothing.
 // 2. The cadence of the live sends over a run (default 60 s, replies paced at 2400 baud):
 //    every interval between two sends (goal: 3000 ms within 50 ms).
 //
@@ -111,8 +110,8 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit)
 }
 
 struct ExitTiming {
-    double handler = 0;  // the Exit handler, end of simulation included
-    double join = 0;     // from the handler's end until the command returned
+    double handler = 0;  // the Exit handler, until the dialog has ended
+    double join = 0;     // from then until the command returned
 };
 
 bool TimeExit(ui::Clock& clock, const std::string& path, ExitTiming& t)
@@ -185,10 +184,10 @@ int main(int argc, char** argv)
             total.push_back(t.handler + t.join);
         }
         std::printf(" %s:\n", label);
-        Summary("Exit handler (end of simulation included)", handler,
+        Summary("Exit, until the dialog has ended", handler, "goal < 100 ms");
+        Summary("then worker joined, end of adjustment sent", join,
                 clock == &noDelay ? "the reply's wire time" : "150 ms of it is the command delay");
-        Summary("worker stopped and joined after the handler", join, "goal < 100 ms");
-        Summary("Exit to the command's return", total, "the figure a person sees");
+        Summary("Exit to the command's return", total, "");
     }
 
     std::printf("Live sends over %d s (paced replies, real clock)\n", seconds);

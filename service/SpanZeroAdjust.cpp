@@ -192,9 +192,12 @@ void CSpanZeroAdjust::StopWorker()
 
 void CSpanZeroAdjust::Finish()
 {
-    if (AdjustActive.load())
-        Exit();
+    AdjustActive = 0;
     StopWorker();
+    if (!ReadBackOk)
+        return;  // the device never entered the adjustment
+    std::lock_guard gate(gate_);
+    Link.EndSimulation();
 }
 
 void CSpanZeroAdjust::WorkerLoop(std::stop_token stop)
@@ -403,15 +406,13 @@ void CSpanZeroAdjust::OnCancel()
     Exit();
 }
 
+// The window closes at once: Exit neither waits for the worker nor talks to the device.
+// The worker sends nothing more once stopped, and the end of the adjustment follows when the
+// worker has been joined (Finish).
 void CSpanZeroAdjust::Exit()
 {
     AdjustActive = 0;
     stop_.request_stop();
-    {
-        // A live send in flight finishes first; none starts after this.
-        std::lock_guard gate(gate_);
-        Link.EndSimulation();
-    }
     KillTimer(kAdjustTimer);
     EndDialog(ui::kIdCancel);
 }

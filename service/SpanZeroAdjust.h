@@ -55,13 +55,14 @@ bool ParseEntry(const std::string& text, double& value);
 // Trims an output's zero and span live: the device applies the corrections the technician
 // sets while a worker re-sends them every 3 s, and Store makes the device keep them.
 //
-// One worker per opening: the document starts it before the dialog is shown and joins it
-// (StopWorker) once the dialog has ended, so no worker outlives its opening. The worker
-// waits on the clock with its own stop flag, so Exit cuts its pause short. While the worker
-// exchanges a frame it holds the send gate; Exit takes the gate before the end of the
-// simulation, so nothing is sent after it. The worker never holds the gate (nor the link's
-// lock) while a box of its own is up: a failed live send shows its box only after the gate
-// is free, so Exit on the window's thread never waits for a box it would have to show itself.
+// One worker per opening: the document starts it before the dialog is shown and, once the
+// dialog has ended, joins it and ends the adjustment on the device (Finish), so no worker
+// outlives its opening and nothing is sent after the end of the adjustment. The worker waits
+// on the clock with its own stop flag, so Exit cuts its pause short; Exit itself only stops
+// the worker and closes the window, it never waits. Every exchange on the dialog's link holds
+// the send gate, and nobody holds the gate (or the link's lock) while a box is up: a failed
+// live send shows its box once the gate is free. So the window's thread never waits for a
+// worker that waits for the window's thread to show a box.
 class CSpanZeroAdjust : public ui::Dialog {
     class LinkPrompter;
     std::unique_ptr<LinkPrompter> linkPrompter_;  // before Link, which is made with it
@@ -118,8 +119,8 @@ public:
     bool WorkerRunning() const { return worker_.joinable(); }
     // Live sends made by the worker so far (all openings).
     int LiveSends() const { return liveSends_.load(); }
-    // Runs Exit when the dialog ended without it (a host gave up on it), so the device never
-    // stays in adjustment; then joins the worker.
+    // After the dialog, however it ended: stops and joins the worker, then ends the
+    // adjustment on the device (when the opening got that far), so it never stays in it.
     void Finish();
 
 protected:

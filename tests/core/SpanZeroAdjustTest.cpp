@@ -558,16 +558,20 @@ TEST(SpanZeroDialog, Output1IsOnlyOfferedOnAKvt)
     EXPECT_EQ(rig.wire.RequestsOf('G'), std::vector<Bytes>{kReadBackOut2});
 }
 
-TEST(SpanZeroDialog, ExitEndsTheSimulationAndTheDialog)
+TEST(SpanZeroDialog, ExitClosesAtOnceAndTheEndOfTheAdjustmentFollows)
 {
     DialogRig rig;
     ASSERT_TRUE(rig.driver.Open());
     EXPECT_TRUE(rig.dialog.HasTimer(service::kAdjustTimer));
+    const std::size_t frames = rig.wire.Requests().size();
     ASSERT_TRUE(rig.driver.Escape());
     EXPECT_FALSE(rig.driver.IsOpen());
     EXPECT_FALSE(rig.dialog.HasTimer(service::kAdjustTimer));
-    EXPECT_EQ(rig.wire.Requests().back(), kEndSimulation);
     EXPECT_EQ(rig.dialog.AdjustActive.load(), 0);
+    EXPECT_EQ(rig.wire.Requests().size(), frames);  // the window never waits for the device
+    rig.dialog.Finish();
+    EXPECT_EQ(rig.wire.Requests().back(), kEndSimulation);
+    EXPECT_EQ(rig.wire.Requests().size(), frames + 1);
 }
 
 // ---------------------------------------------------------------------------------------
