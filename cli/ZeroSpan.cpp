@@ -1,6 +1,8 @@
 #include "cli/ZeroSpan.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,6 +32,37 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kOutput1OnlyOnKvt = "Out put 1 exists on a KVT only.";
 // The first live send comes about 4 s after the dialog opens; allow for a slow device.
 constexpr auto kLiveSendLimit = std::chrono::seconds(12);
+
+// Ctrl+C (or a TERM) ends the session through Exit instead of leaving the device adjusted.
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int)
+{
+    gInterrupted = true;
+}
+
+class InterruptScope {
+public:
+    InterruptScope()
+    {
+        struct sigaction sa = {};
+        sa.sa_handler = OnInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt_);
+        sigaction(SIGTERM, &sa, &oldTerm_);
+    }
+    ~InterruptScope()
+    {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction oldInt_ = {};
+    struct sigaction oldTerm_ = {};
+};
 
 int UsageError(const std::string& why)
 {
@@ -159,14 +192,14 @@ void SessionPrompter::Play(ui::DialogDriver& d, service::CSpanZeroAdjust& dialog
         d.Tick(service::kAdjustTimer);
         const int sends = dialog.LiveSends();
         Pass(d, kLiveSendLimit, [&] { return dialog.LiveSends() > sends; });
-        if (request_.store) {
+        if (request_.store && !gInterrupted) {
             d.Click(service::kIdStore);
             // A band message means the values were refused and nothing was stored.
             refused_ = Boxes().size() > boxesBefore;
         }
     }
     for (const ScriptAction& a : request_.script) {
-        if (!d.IsOpen())
+        if (!d.IsOpen() || gInterrupted)
             break;
         switch (a.kind) {
         case ScriptAction::Kind::Type: d.Type(a.id, a.text); break;
@@ -185,7 +218,7 @@ void SessionPrompter::Pass(ui::DialogDriver& d, Clock::duration how, const std::
 {
     const auto end = Clock::now() + how;
     const auto poll = std::chrono::milliseconds(until ? 10 : 1000);
-    while (d.IsOpen() && !(until && until())) {
+    while (d.IsOpen() && !gInterrupted && !(until && until())) {
         const auto now = Clock::now();
         if (now >= end)
             break;
@@ -341,6 +374,7 @@ int ZeroSpanCommand(const std::vector<std::string>& args)
 int RunZeroSpan(const ZeroSpanRequest& request)
 {
     link::PortTable::Global().LoadFromEnvironment();
+    InterruptScope interrupts;
     SessionPrompter prompter(request);
     document::CQ318conDoc doc(prompter, ui::RealClock::Instance());
     doc.PortOverride = request.port;
@@ -350,11 +384,13 @@ int RunZeroSpan(const ZeroSpanRequest& request)
 
     const bool exited = outcome == document::Outcome::Done;
     const auto boxes = prompter.Boxes();
+    // Status: whether every exchange was answered and no value refused (also after Ctrl+C).
     const bool clean = exited && boxes.empty() && !prompter.Refused();
     if (request.json) {
         Json out;
         out["command"] = "zero-span";
-        out["result"] = exited ? "ok" : (prompter.Opened() && outcome == document::Outcome::Cancelled ? "cancelled" : "error");
+        const bool cancelled = prompter.Opened() && (gInterrupted || outcome == document::Outcome::Cancelled);
+        out["result"] = exited && !gInterrupted ? "ok" : (cancelled ? "cancelled" : "error");
         Json list = Json::array();
         for (const ui::MessageBox& b : boxes)
             list.push_back(Json{{"text", b.text},
