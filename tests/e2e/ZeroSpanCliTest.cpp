@@ -152,3 +152,20 @@ TEST(ZeroSpanCli, MissingPortIsADeviceFailure)
     ASSERT_EQ(json["boxes"].size(), 1u);
     EXPECT_EQ(json["boxes"][0]["text"], "Error");
 }
+
+TEST(ZeroSpanCli, InterruptedSessionStillEndsTheAdjustment)
+{
+    Scratch scratch;
+    const std::string log = scratch.File("sim.log");
+    Simulator sim("q318", log);
+    ASSERT_FALSE(sim.Path().empty());
+    const std::string script = scratch.File("s.txt", "wait 60000\n");
+    testsupport::BackgroundProcess cli({Q318_CLI_PATH, "zero-span", "1", "--port", sim.Path(), "--script", script});
+    const auto first = cli.ReadLine(15000);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, "ZeroEntry = 0.000");
+    EXPECT_EQ(cli.Stop(10000), 0);  // SIGTERM, as Ctrl+C: Exit, then a clean end
+    const auto q = Requests(log);
+    ASSERT_FALSE(q.empty());
+    EXPECT_EQ(q.back(), "73 09 01 02 03 04 05 06 07 9E");
+}
