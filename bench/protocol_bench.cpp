@@ -29,8 +29,8 @@
 #include "document/Q318conDoc.h"
 #include "link/Protocol.h"
 #include "sim/PtySimulator.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 

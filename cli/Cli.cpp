@@ -314,9 +314,9 @@ private:
         ProgressLine progress(prompter_, what + " on " + doc_.PortName() + " ...");
         if (!doc_.OpenDevicePort(link))
             return kExitDevice;
-        const bool ok = command(link);
+        const link::Result result = command(link);
         link.ClosePort();
-        return ok ? kExitOk : kExitDevice;
+        return link::Succeeded(result) ? kExitOk : kExitDevice;
     }
 
     int Relay()
@@ -374,10 +374,11 @@ private:
         int spanBack = 0;
         int zeroBack = 0;
         const int rc = Service("Adjusting output " + p_.positionals[0], [&](link::CComm& link) {
-            link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
+            const link::Result result =
+                link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
             spanBack = link.SpanReadback;
             zeroBack = link.ZeroReadback;
-            return link.LastSucceeded();
+            return result;
         });
         if (rc == kExitOk)
             std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);

@@ -172,13 +172,55 @@ Outcome CQ318conDoc::OnDevice()
     ConfigPar.DeviceChanged = DeviceSelct.DeviceChanged;
     Comm.DeviceChanged = DeviceSelct.DeviceChanged;
     prompter_->RefreshViews();
-    // The parameter settings would open here; their dialog has no behaviour in this build.
-    return Outcome::Done;
+    return OnParameterSettings();
+}
+
+Outcome CQ318conDoc::OnParameterSettings()
+{
+    link::ConfigRecord& record = Comm;
+    settings::CConfigPar& dialog = ConfigPar;
+    dialog.TakeRecord(record);
+    dialog.Opening = settings::ConfigParOpeningCopies::Of(record);
+    dialog.DeviceType = record.DeviceType;
+    dialog.TripPointInUse = record.TripPointType != 0 ? 1 : 0;
+
+    // A device just chosen presets the range of the device chosen last; the record takes
+    // it only through OK (or the cancelled HX-40B visit below).
+    if (DeviceSelct.WideRangePending || DeviceSelct.NarrowRangePending) {
+        const float high = record.DeviceType == link::kQ318 ? 1000.0f : 25000.0f;
+        dialog.InputLow = dialog.Opening.InputLow = 0.0f;
+        dialog.InputHigh = dialog.Opening.InputHigh = high;
+    }
+    DeviceSelct.WideRangePending = 0;
+    DeviceSelct.NarrowRangePending = 0;
+    const bool keepOnCancel = DeviceSelct.KeepOnCancel != 0;
+    DeviceSelct.KeepOnCancel = 0;
+
+    dialog.OpenedWith.reset();
+    const bool ok = prompter_->RunModal(dialog) == ui::kIdOk;
+    if (ok) {
+        dialog.StoreInto(record);
+        if (dialog.RelayForOpenCircuit) {
+            // The relay signals open circuits, so it cannot be the trip point's as well.
+            record.TripPointType = 0;
+            record.TripPoint = DlgTrip.TripPoint = 50.0f;
+            record.Hysteresis = DlgTrip.Hysteresis = 0.5f;
+            record.EnergizingDelay = DlgTrip.EnergizingDelay = 1.0f;
+            record.DeenergizingDelay = DlgTrip.DeenergizingDelay = 1.0f;
+            DlgTrip.ReturnedCode = 0;
+        }
+    } else if (keepOnCancel && dialog.OpenedWith &&
+               (record.DeviceType == link::kHx40b || record.DeviceType == link::kKvt)) {
+        // The device has changed already: keep the configuration the dialog opened with.
+        dialog.OpenedWith->StoreInto(record);
+    }
+    prompter_->RefreshViews();
+    return ok ? Outcome::Done : Outcome::Cancelled;
 }
 
 bool CQ318conDoc::OpenDevicePort(link::CComm& link)
 {
-    if (link.OpenPortName(PortName()) != 0)
+    if (!link::Succeeded(link.OpenPortName(PortName())))
         return false;
     clock_->Sleep(link::kSettleMs);
     return true;
@@ -189,14 +231,16 @@ Outcome CQ318conDoc::OnWriteConfiguration()
     ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    const int type = Comm.ProbeDeviceType();
-    if (type == Comm.DeviceType) {
-        const bool ok = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
+    int type = -1;
+    const link::Result probe = Comm.ProbeDeviceType(type);
+    if (link::Succeeded(probe) && type == Comm.DeviceType) {
+        const link::Result written = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
         Comm.ClosePort();
         prompter_->RefreshViews();
-        return ok ? Outcome::Done : Outcome::DeviceFailed;
+        return link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
     }
-    if (type != 0)
+    // A failed probe has shown its own message.
+    if (link::Succeeded(probe))
         prompter_->Message(kWrongDevice);
     Comm.ClosePort();
     return Outcome::DeviceFailed;
@@ -208,7 +252,7 @@ Outcome CQ318conDoc::OnReadConfiguration()
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     link::byte image[link::kImageBufferSize] = {};
-    if (!Comm.UploadConfiguration(image, sizeof image)) {
+    if (!link::Succeeded(Comm.UploadConfiguration(image, sizeof image))) {
         Comm.ClosePort();
         return Outcome::DeviceFailed;
     }
@@ -234,9 +278,9 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
     ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    const bool ok = Comm.ReadFirmwareVersion();
+    const link::Result result = Comm.ReadFirmwareVersion();
     Comm.ClosePort();
-    return ok ? Outcome::Done : Outcome::DeviceFailed;
+    return link::Succeeded(result) ? Outcome::Done : Outcome::DeviceFailed;
 }
 
 Outcome CQ318conDoc::OnAdjustmentZeroSpan()
@@ -245,7 +289,7 @@ Outcome CQ318conDoc::OnAdjustmentZeroSpan()
         ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
         if (!OpenDevicePort(Comm))
             return Outcome::DeviceFailed;
-        if (Comm.CheckConnection() == 0) {
+        if (!link::DeviceAnswered(Comm.CheckConnection())) {
             prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
             Comm.ClosePort();
             return Outcome::DeviceFailed;
@@ -256,7 +300,7 @@ Outcome CQ318conDoc::OnAdjustmentZeroSpan()
     // Without the device's own ranges the trim would work on whatever the record held.
     if (OnReadConfiguration() != Outcome::Done)
         return Outcome::DeviceFailed;
-    if (SpanZeroAdjust.Link.OpenPortName(PortName()) != 0)
+    if (!link::Succeeded(SpanZeroAdjust.Link.OpenPortName(PortName())))
         return Outcome::DeviceFailed;
     SpanZeroAdjust.TakeRanges(Comm);
     SpanZeroAdjust.StartWorker();

@@ -58,8 +58,12 @@ public:
 
     // The COM port dialog; its choice is read by the next device command.
     Outcome OnComPort();
-    // The device selection (the parameter settings that follow it are not in this build).
+    // The device selection, followed at once by the parameter settings; the outcome is
+    // theirs (Done after OK, Cancelled otherwise).
     Outcome OnDevice();
+    // The parameter settings: opened on the record (with the presets of a device just
+    // chosen), stored into the record on OK.
+    Outcome OnParameterSettings();
 
     // Device commands: open the port, let it settle, exchange, close.
     Outcome OnWriteConfiguration();

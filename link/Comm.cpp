@@ -9,13 +9,6 @@
 
 namespace q318::link {
 
-namespace {
-bool NoReply(byte b)
-{
-    return b == 0 || b == 0x20;
-}
-}  // namespace
-
 CComm::CComm(ui::Prompter& prompter, ui::Clock& clock, SerialPortFactory factory, PortTable* ports)
     : prompter_(&prompter), clock_(&clock), factory_(std::move(factory)), ports_(ports ? ports : &PortTable::Global())
 {
@@ -26,14 +19,14 @@ CComm::~CComm()
     ClosePort();
 }
 
-int CComm::OpenPort(int port, int baud, int parity, int stopBits)
+Result CComm::OpenPort(int port, int baud, int parity, int stopBits)
 {
     char name[16];
-    std::snprintf(name, sizeof name, "COM%1d", port);
+    std::snprintf(name, sizeof name, msg::kComNameFormat, port);
     return OpenPortName(name, baud, parity, stopBits);
 }
 
-int CComm::OpenPortName(const std::string& name, int baud, int parity, int stopBits)
+Result CComm::OpenPortName(const std::string& name, int baud, int parity, int stopBits)
 {
     OpenResult result;
     {
@@ -43,20 +36,19 @@ int CComm::OpenPortName(const std::string& name, int baud, int parity, int stopB
         port_ = factory_();
         devicePath_ = ports_->Resolve(name);
         result = port_->Open(devicePath_, baud, parity, stopBits);
-        if (result.status != OpenStatus::Ok)
+        if (result.status != Result::Ok)
             port_.reset();
     }
     switch (result.status) {
-    case OpenStatus::Ok:
-        return 0;
-    case OpenStatus::CannotOpen:
-        prompter_->Show(ui::MessageBox{msg::kOpenFailed, ui::Icon::None, ui::Buttons::Ok, {}, result.reason});
-        return -1;
-    case OpenStatus::CannotSetUp:
+    case Result::Ok:
+        return Result::Ok;
+    case Result::CannotSetUp:
         prompter_->Show(ui::MessageBox{msg::kSetupFailed, ui::Icon::Stop, ui::Buttons::Ok, {}, result.reason});
-        return -2;
+        return Result::CannotSetUp;
+    default:
+        prompter_->Show(ui::MessageBox{msg::kOpenFailed, ui::Icon::None, ui::Buttons::Ok, {}, result.reason});
+        return Result::CannotOpen;
     }
-    return -1;
 }
 
 void CComm::ClosePort()
@@ -102,170 +94,147 @@ std::array<byte, R> CComm::Exchange(std::span<const byte> request, int delayMs, 
     return reply;
 }
 
-namespace {
-// The version and the span/zero read-back are carried in reply bytes 1..4; a reply that
-// stops before them would pass zeros off as the device's values, so it counts as no answer.
-constexpr std::size_t kValueReplyBytes = 5;
-
-byte LeadOfValueReply(byte lead, std::size_t received)
-{
-    return received < kValueReplyBytes ? 0 : lead;
-}
-}  // namespace
-
-bool CComm::ReadFirmwareVersion()
+Result CComm::ReadFirmwareVersion()
 {
     const auto request = VersionRequest();
     std::size_t received = 0;
     const auto reply = Exchange<kVersionReplySize>(request, kVersionDelayMs, &received);
-    const byte lead = reply[0] == 'R' ? LeadOfValueReply(reply[0], received) : reply[0];
-    lastOk_ = lead == 'R';
-    if (lastOk_) {
+    const Result result = ClassifyReply(reply[0], received, kVersionRule);
+    if (result == Result::Ok) {
         char major[64];
         char minor[16];
         std::snprintf(major, sizeof major, msg::kVersionFormat, reply[3]);
-        std::snprintf(minor, sizeof minor, "%d", reply[4]);
+        std::snprintf(minor, sizeof minor, msg::kVersionMinorFormat, reply[4]);
         prompter_->Message(std::string(major) + minor);
-    } else if (NoReply(lead)) {
+    } else if (result == Result::NoReply || result == Result::CorruptReply) {
+        // A reply too short to hold the version is as good as none.
         prompter_->Message(msg::kVersionNoReply, ui::Icon::Stop);
     }
-    return lastOk_;
+    return result;
 }
 
-int CComm::CheckConnection()
+Result CComm::CheckConnection()
 {
     const auto request = VersionRequest();
-    const auto reply = Exchange<kVersionReplySize>(request, kVersionDelayMs);
-    lastOk_ = reply[0] == 'R';
-    if (lastOk_)
-        return 1;
-    if (NoReply(reply[0])) {
+    std::size_t received = 0;
+    const auto reply = Exchange<kVersionReplySize>(request, kVersionDelayMs, &received);
+    const Result result = ClassifyReply(reply[0], received, kCheckRule);
+    if (result == Result::NoReply)
         prompter_->Message(msg::kTransducerNoReply, ui::Icon::Stop);
-        return 0;
-    }
-    return reply[0];
+    return result;
 }
 
-bool CComm::DownloadConfiguration(const ConfigRecord& snapshot)
+Result CComm::DownloadConfiguration(const ConfigRecord& snapshot)
 {
     std::optional<int> sensorMaxTemp;
     const DownloadFrame frame = BuildDownloadFrame(snapshot, DeviceType, CharacteristicTable, &sensorMaxTemp);
     if (sensorMaxTemp)
         SensorMaxTemp = *sensorMaxTemp;
-    const auto reply = Exchange<kDownloadReplySize>(frame, kDownloadDelayMs);
-    lastOk_ = reply[0] == 'D';
-    if (lastOk_)
+    std::size_t received = 0;
+    const auto reply = Exchange<kDownloadReplySize>(frame, kDownloadDelayMs, &received);
+    const Result result = ClassifyReply(reply[0], received, kDownloadRule);
+    if (result == Result::Ok)
         prompter_->Message(msg::kConfigured);
-    else if (reply[0] == 'F')
+    else if (result == Result::Refused)
         prompter_->Message(msg::kDownloadCommError);
     else
         prompter_->Message(msg::kDownloadNoReply, ui::Icon::Stop);
-    return lastOk_;
+    return result;
 }
 
-bool CComm::UploadConfiguration(byte* image, std::size_t capacity)
+namespace {
+// The boxes of a failed upload or probe; only the calibration text differs between them.
+void ShowUploadFailure(ui::Prompter& prompter, Result result, const char* calibrationText)
+{
+    switch (result) {
+    case Result::Refused:
+    case Result::CorruptReply:
+        prompter.Message(msg::kCommError);
+        break;
+    case Result::CalibrationMode:
+        prompter.Message(calibrationText);
+        break;
+    default:
+        prompter.Message(msg::kUploadNoReply, ui::Icon::Stop);
+        break;
+    }
+}
+}  // namespace
+
+Result CComm::UploadConfiguration(byte* image, std::size_t capacity)
 {
     const auto request = UploadRequest();
     const auto reply = Exchange<kUploadReplySize>(request, kUploadDelayMs);
-    lastOk_ = false;
-    if (reply[0] == 'F') {
-        prompter_->Message(msg::kCommError);
-        return false;
+    const UploadVerdict verdict = ClassifyUploadReply(reply, capacity);
+    if (verdict.result != Result::Ok) {
+        ShowUploadFailure(*prompter_, verdict.result, msg::kUploadCalibration);
+        return verdict.result;
     }
-    if (reply[0] == 'e') {
-        prompter_->Message(msg::kUploadCalibration);
-        return false;
-    }
-    if (reply[0] != 'r') {
-        prompter_->Message(msg::kUploadNoReply, ui::Icon::Stop);
-        return false;
-    }
-    const auto checked = CheckUploadReply(std::span<const byte, kUploadReplySize>(reply), capacity);
-    if (!checked) {
-        prompter_->Message(msg::kCommError);
-        return false;
-    }
-    std::copy(checked->begin(), checked->end(), image);
-    link::DecodeConfiguration(*checked, *this);
-    lastOk_ = true;
-    return true;
+    std::copy(verdict.image.begin(), verdict.image.end(), image);
+    link::DecodeConfiguration(verdict.image, *this);
+    return Result::Ok;
 }
 
-int CComm::ProbeDeviceType()
+Result CComm::ProbeDeviceType(int& deviceType)
 {
     const auto request = UploadRequest();
     const auto reply = Exchange<kUploadReplySize>(request, kUploadDelayMs);
-    lastOk_ = false;
-    if (reply[0] == 'F') {
-        prompter_->Message(msg::kCommError);
-        return 0;
+    const UploadVerdict verdict = ClassifyUploadReply(reply, kUploadReplySize);
+    if (verdict.result != Result::Ok) {
+        ShowUploadFailure(*prompter_, verdict.result, msg::kProbeCalibration);
+        return verdict.result;
     }
-    if (reply[0] == 'e') {
-        prompter_->Message(msg::kProbeCalibration);
-        return 0;
-    }
-    if (reply[0] != 'r') {
-        prompter_->Message(msg::kUploadNoReply, ui::Icon::Stop);
-        return 0;
-    }
-    if (!CheckUploadReply(std::span<const byte, kUploadReplySize>(reply), kUploadReplySize)) {
-        prompter_->Message(msg::kCommError);
-        return 0;
-    }
-    lastOk_ = true;
-    return reply[43] == 0xFF ? kQ318 : kKvt;
+    deviceType = verdict.deviceType;
+    return Result::Ok;
 }
 
-int CComm::StandardServiceReply(byte reply, byte success, const char* calibrationText, const char* noReplyText)
+Result CComm::ServiceExchange(const ServiceFrame& frame, ReplyRule rule, const char* calibrationText,
+                              const char* noReplyText, std::array<byte, kServiceReplySize>* replyOut)
 {
-    lastOk_ = reply == success;
-    if (lastOk_)
-        return 1;
-    if (reply == 'F')
-        prompter_->Message(msg::kCommError);
-    else if (reply == 'i')
-        prompter_->Message(calibrationText);
-    else
-        prompter_->Message(noReplyText, ui::Icon::Stop);
-    return 0;
-}
-
-bool CComm::SimulateOutput(float value, int current, byte channel)
-{
-    const auto frame = SimulateOutputFrame(value, current, channel);
-    const auto reply = Exchange<kServiceReplySize>(frame, kServiceDelayMs);
-    return StandardServiceReply(reply[0], 'S', msg::kServiceCalibration, msg::kTransducerNoReply);
-}
-
-bool CComm::EndSimulation()
-{
-    const auto frame = EndSimulationFrame();
-    const auto reply = Exchange<kServiceReplySize>(frame, kServiceDelayMs);
-    const bool ok = StandardServiceReply(reply[0], 's', msg::kServiceCalibration, msg::kEndSimulationNoReply);
-    if (!ok && reply[0] != 'F' && reply[0] != 'i')
-        prompter_->Message(msg::kStillSimulating);
-    return ok;
-}
-
-bool CComm::SetRelay(byte on)
-{
-    const auto frame = SetRelayFrame(on);
-    const auto reply = Exchange<kServiceReplySize>(frame, kServiceDelayMs);
-    return StandardServiceReply(reply[0], 'l', msg::kServiceCalibration, msg::kTransducerNoReply);
-}
-
-int CComm::AdjustSpanZero(int span, int zero, byte store, byte channel)
-{
-    const auto frame = AdjustSpanZeroFrame(span, zero, store, channel);
     std::size_t received = 0;
     const auto reply = Exchange<kServiceReplySize>(frame, kServiceDelayMs, &received);
-    const byte lead = reply[0] == 'g' ? LeadOfValueReply(reply[0], received) : reply[0];
-    if (lead == 'g') {
+    if (replyOut)
+        *replyOut = reply;
+    const Result result = ClassifyReply(reply[0], received, rule);
+    if (result == Result::Refused)
+        prompter_->Message(msg::kCommError);
+    else if (result == Result::CalibrationMode)
+        prompter_->Message(calibrationText);
+    else if (result != Result::Ok)
+        prompter_->Message(noReplyText, ui::Icon::Stop);
+    return result;
+}
+
+Result CComm::SimulateOutput(float value, int current, byte channel)
+{
+    return ServiceExchange(SimulateOutputFrame(value, current, channel), kSimulateRule, msg::kServiceCalibration,
+                           msg::kTransducerNoReply);
+}
+
+Result CComm::EndSimulation()
+{
+    const Result result =
+        ServiceExchange(EndSimulationFrame(), kEndSimulationRule, msg::kServiceCalibration, msg::kEndSimulationNoReply);
+    if (result != Result::Ok && result != Result::Refused && result != Result::CalibrationMode)
+        prompter_->Message(msg::kStillSimulating);
+    return result;
+}
+
+Result CComm::SetRelay(byte on)
+{
+    return ServiceExchange(SetRelayFrame(on), kRelayRule, msg::kServiceCalibration, msg::kTransducerNoReply);
+}
+
+Result CComm::AdjustSpanZero(int span, int zero, byte store, byte channel)
+{
+    std::array<byte, kServiceReplySize> reply{};
+    const Result result = ServiceExchange(AdjustSpanZeroFrame(span, zero, store, channel), kAdjustRule,
+                                          msg::kAdjustCalibration, msg::kTransducerNoReply, &reply);
+    if (result == Result::Ok) {
         SpanReadback = GetInt16(&reply[1]);
         ZeroReadback = GetInt16(&reply[3]);
     }
-    StandardServiceReply(lead, 'g', msg::kAdjustCalibration, msg::kTransducerNoReply);
-    return 0;
+    return result;
 }
 
 }  // namespace q318::link

@@ -36,10 +36,12 @@ public:
     ConfigRecord& Record() { return *this; }
     const ConfigRecord& Record() const { return *this; }
 
-    // 0 = ready, -1 = the port cannot be opened, -2 = it cannot be set up (it is then closed).
-    int OpenPort(int port, int baud = kBaud, int parity = kNoParity, int stopBits = kOneStopBit);
+    // Ok, CannotOpen or CannotSetUp (the port is then closed again); the failures have
+    // shown their box.
+    Result OpenPort(int port, int baud = kBaud, int parity = kNoParity, int stopBits = kOneStopBit);
     // Same, for a COM name ("COM3") or a device path.
-    int OpenPortName(const std::string& name, int baud = kBaud, int parity = kNoParity, int stopBits = kOneStopBit);
+    Result OpenPortName(const std::string& name, int baud = kBaud, int parity = kNoParity,
+                        int stopBits = kOneStopBit);
     void ClosePort();
     bool IsOpen() const;
     // The device path of the last OpenPort.
@@ -47,18 +49,20 @@ public:
 
     static byte Crc8(int crc, int b) { return link::Crc8(crc, b); }
 
-    // Each returns whether the device acknowledged; every outcome has shown its message.
-    bool ReadFirmwareVersion();
-    int CheckConnection();
-    bool DownloadConfiguration(const ConfigRecord& snapshot);
-    bool UploadConfiguration(byte* image, std::size_t capacity = kImageBufferSize);
-    int ProbeDeviceType();
-    bool SimulateOutput(float value, int current, byte channel);
-    bool EndSimulation();
-    bool SetRelay(byte on);
-    int AdjustSpanZero(int span, int zero, byte store, byte channel);
-    // Whether the last command's reply carried its success letter.
-    bool LastSucceeded() const { return lastOk_; }
+    // Each exchange returns how it went, after showing the box the outcome calls for.
+    Result ReadFirmwareVersion();
+    // Every result but NoReply means a device is present (DeviceAnswered).
+    Result CheckConnection();
+    Result DownloadConfiguration(const ConfigRecord& snapshot);
+    // On Ok the image is in `image` and decoded into the record; otherwise both are untouched.
+    Result UploadConfiguration(byte* image, std::size_t capacity = kImageBufferSize);
+    // On Ok `deviceType` is kQ318 or kKvt; otherwise it is left as it was.
+    Result ProbeDeviceType(int& deviceType);
+    Result SimulateOutput(float value, int current, byte channel);
+    Result EndSimulation();
+    Result SetRelay(byte on);
+    // On Ok SpanReadback and ZeroReadback hold the device's corrections.
+    Result AdjustSpanZero(int span, int zero, byte store, byte channel);
 
     // Read-back of the last accepted span/zero adjustment, in output counts.
     std::atomic<int> SpanReadback{0};
@@ -71,7 +75,8 @@ public:
 private:
     template <std::size_t R>
     std::array<byte, R> Exchange(std::span<const byte> request, int delayMs, std::size_t* received = nullptr);
-    int StandardServiceReply(byte reply, byte success, const char* calibrationText, const char* noReplyText);
+    Result ServiceExchange(const ServiceFrame& frame, ReplyRule rule, const char* calibrationText,
+                           const char* noReplyText, std::array<byte, kServiceReplySize>* reply = nullptr);
 
     ui::Prompter* prompter_;
     ui::Clock* clock_;
@@ -80,7 +85,6 @@ private:
     mutable std::mutex mutex_;
     std::unique_ptr<SerialPort> port_;
     std::string devicePath_;
-    bool lastOk_ = false;
 };
 
 }  // namespace q318::link

@@ -3,10 +3,14 @@
 // The texts the link shows, exactly as the device family's users know them.
 namespace q318::link::msg {
 
+// The name OpenPort gives a port number.
+inline constexpr const char* kComNameFormat = "COM%1d";
 inline constexpr const char* kOpenFailed = "Error";
 inline constexpr const char* kSetupFailed = "Serial Interface not available !! \n Can not open COMPORT !!";
 
+// The version box is the major text with the minor one appended: "EPROM(S/W) Version 3.2".
 inline constexpr const char* kVersionFormat = "EPROM(S/W) Version %d.";
+inline constexpr const char* kVersionMinorFormat = "%d";
 inline constexpr const char* kVersionNoReply =
     "Connection between Vantor Q318-2 and PC is open\n\n           !!!  Make Sure\n\n"
     "            1.Serial Cable is connected.\n\n            2.Transducer is powered.\t\t\n\n";
@@ -35,5 +39,15 @@ inline constexpr const char* kEndSimulationNoReply =
     "            1.Serial Cable is connected.\n\n            2.Transducer is powered.\t\t\n\n";
 inline constexpr const char* kStillSimulating =
     "You may need to reset Transducer \n as instruemnt is still in simulation mode.";
+
+// Describe(Result): for logs and the command-line tool, never shown in a box.
+inline constexpr const char* kResultOk = "ok";
+inline constexpr const char* kResultCannotOpen = "the port cannot be opened";
+inline constexpr const char* kResultCannotSetUp = "the port cannot be set up";
+inline constexpr const char* kResultNoReply = "no reply";
+inline constexpr const char* kResultCorruptReply = "corrupt reply";
+inline constexpr const char* kResultRefused = "the device refused the request";
+inline constexpr const char* kResultCalibrationMode = "the device is in calibration mode";
+inline constexpr const char* kResultUnexpectedReply = "unexpected reply";
 
 }  // namespace q318::link::msg

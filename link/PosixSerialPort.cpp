@@ -18,6 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::int64_t MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
 speed_t SpeedFor(int baud)
 {
     switch (baud) {
@@ -71,24 +76,24 @@ public:
         Close();
         const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            return {OpenStatus::CannotOpen, OpenFailureReason(device, errno)};
+            return {Result::CannotOpen, OpenFailureReason(device, errno)};
         // No sharing: a second opener, in this or another program, is refused.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
-            return {OpenStatus::CannotOpen, OpenFailureReason(device, err == EWOULDBLOCK ? EBUSY : err)};
+            return {Result::CannotOpen, OpenFailureReason(device, err == EWOULDBLOCK ? EBUSY : err)};
         }
         fd_ = fd;
         termios tio{};
         if (::tcgetattr(fd, &tio) != 0) {
             Close();
-            return {OpenStatus::CannotSetUp, device + " is not a serial port."};
+            return {Result::CannotSetUp, device + " is not a serial port."};
         }
         ::ioctl(fd, TIOCEXCL);
         const speed_t speed = SpeedFor(baud);
         if (speed == B0) {
             Close();
-            return {OpenStatus::CannotSetUp, "Unsupported baud rate."};
+            return {Result::CannotSetUp, "Unsupported baud rate."};
         }
         ::cfmakeraw(&tio);
         tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -107,7 +112,7 @@ public:
         if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
             const int err = errno;
             Close();
-            return {OpenStatus::CannotSetUp, device + ": " + std::strerror(err)};
+            return {Result::CannotSetUp, device + ": " + std::strerror(err)};
         }
         // DTR on while open; RTS only while sending. Pseudo-terminals have no modem lines.
         int bits = TIOCM_DTR;
@@ -169,13 +174,12 @@ public:
     {
         if (fd_ < 0 || n == 0)
             return 0;
-        const auto total = Clock::now() + std::chrono::milliseconds(100 * n + 100);
+        const auto start = Clock::now();
+        auto lastByte = start;
         std::size_t got = 0;
-        auto interval = total;
-        while (got < n) {
+        while (true) {
             const auto now = Clock::now();
-            const auto until = std::min(total, interval);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+            const std::int64_t left = ReadWaitLeftMs(n, got, MsBetween(start, now), MsBetween(lastByte, now));
             if (left <= 0)
                 break;
             pollfd p{fd_, POLLIN, 0};
@@ -192,7 +196,7 @@ public:
             const ssize_t r = ::read(fd_, data + got, n - got);
             if (r > 0) {
                 got += static_cast<std::size_t>(r);
-                interval = Clock::now() + std::chrono::milliseconds(100);
+                lastByte = Clock::now();
             } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
                 // Hang-up: the other end went away; nothing more will come.
                 break;

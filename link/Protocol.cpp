@@ -289,6 +289,32 @@ std::optional<std::span<const byte>> CheckUploadReply(std::span<const byte, kUpl
     return reply.subspan(3, n - 3);
 }
 
+Result ClassifyReply(byte lead, std::size_t received, ReplyRule rule)
+{
+    if (lead == rule.ack && rule.ack != 0)
+        return received >= rule.needed ? Result::Ok : Result::CorruptReply;
+    if (lead == 'F')
+        return Result::Refused;
+    if (lead == rule.calibration && rule.calibration != 0)
+        return Result::CalibrationMode;
+    if (lead == 0 || lead == 0x20)
+        return Result::NoReply;
+    return Result::UnexpectedReply;
+}
+
+UploadVerdict ClassifyUploadReply(std::span<const byte, kUploadReplySize> reply, std::size_t capacity)
+{
+    // The reply's own length byte and CRC stand in for the count of bytes received.
+    const Result lead = ClassifyReply(reply[0], reply.size(), kUploadRule);
+    if (lead != Result::Ok)
+        return {lead, {}, 0};
+    const auto image = CheckUploadReply(reply, capacity);
+    if (!image)
+        return {Result::CorruptReply, {}, 0};
+    // The tap byte (image byte 40) is 0xFF on a Q318; an HX-40B is never told apart.
+    return {Result::Ok, *image, (*image)[40] == 0xFF ? kQ318 : kKvt};
+}
+
 void DecodeConfiguration(std::span<const byte> image, ConfigRecord& r)
 {
     const byte* b = image.data();

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "link/ConfigRecord.h"
+#include "link/Result.h"
 
 // Frames, scalings and the configuration image as pure functions over byte buffers.
 namespace q318::link {
@@ -70,6 +71,40 @@ ConfigRecord DownloadSnapshot(const ConfigRecord& record);
 // enough to decode and no longer than `capacity`. Empty for anything else.
 std::optional<std::span<const byte>> CheckUploadReply(std::span<const byte, kUploadReplySize> reply,
                                                       std::size_t capacity = kImageBufferSize);
+
+// How a command judges its reply: the letter that acknowledges it, the letter by which the
+// device says it is in calibration mode (0 where the command knows none), and how many reply
+// bytes must have arrived for an acknowledgement to count (the version and the span/zero
+// read-back carry values in bytes 1..4).
+struct ReplyRule {
+    byte ack = 0;
+    byte calibration = 0;
+    std::size_t needed = 1;
+};
+
+inline constexpr ReplyRule kVersionRule{'R', 'e', 5};
+inline constexpr ReplyRule kCheckRule{'R', 'e', 1};
+inline constexpr ReplyRule kDownloadRule{'D', 0, 1};
+inline constexpr ReplyRule kUploadRule{'r', 'e', 1};
+inline constexpr ReplyRule kSimulateRule{'S', 'i', 1};
+inline constexpr ReplyRule kEndSimulationRule{'s', 'i', 1};
+inline constexpr ReplyRule kRelayRule{'l', 'i', 1};
+inline constexpr ReplyRule kAdjustRule{'g', 'i', 5};
+
+// The standard classification of a reply by its first byte, given how many bytes came.
+Result ClassifyReply(byte lead, std::size_t received, ReplyRule rule);
+
+// What the upload and the device probe make of an 'R' 'C' reply.
+struct UploadVerdict {
+    Result result = Result::NoReply;
+    std::span<const byte> image;  // the configuration image inside the reply; set when Ok
+    int deviceType = 0;           // kQ318 or kKvt; set when Ok
+};
+
+// Classifies an upload reply: 'r' with a sound CRC and length (the image no longer than
+// `capacity`), 'F', 'e', no answer, or anything else.
+UploadVerdict ClassifyUploadReply(std::span<const byte, kUploadReplySize> reply,
+                                  std::size_t capacity = kImageBufferSize);
 
 // Decodes a configuration image (at least kImageMinSize bytes) into `into`.
 void DecodeConfiguration(std::span<const byte> image, ConfigRecord& into);

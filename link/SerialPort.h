@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "link/Result.h"
+
 namespace q318::link {
 
-enum class OpenStatus { Ok, CannotOpen, CannotSetUp };
-
 struct OpenResult {
-    OpenStatus status = OpenStatus::Ok;
+    Result status = Result::Ok;  // Ok, CannotOpen or CannotSetUp
     std::string reason;  // why it failed, in words a person can act on; empty on success
 };
 
@@ -33,6 +33,23 @@ public:
 };
 
 using SerialPortFactory = std::function<std::unique_ptr<SerialPort>()>;
+
+// The read time-out rule. A read of n bytes ends after 100 ms x n + 100 ms in all, or once
+// 100 ms pass without a byte after the first one came.
+inline constexpr int kReadIntervalMs = 100;
+inline constexpr int kReadPerByteMs = 100;
+inline constexpr int kReadConstantMs = 100;
+
+constexpr std::int64_t ReadTotalTimeoutMs(std::size_t n)
+{
+    return kReadPerByteMs * static_cast<std::int64_t>(n) + kReadConstantMs;
+}
+
+// How much longer a read of `wanted` bytes may wait for its next byte, `sinceStartMs` after
+// it began, having `got` bytes of which the last came `sinceLastByteMs` ago (ignored while
+// got is 0). 0: the read is over. Every backend, real or simulated, asks this one rule.
+std::int64_t ReadWaitLeftMs(std::size_t wanted, std::size_t got, std::int64_t sinceStartMs,
+                            std::int64_t sinceLastByteMs);
 
 // Why a device could not be opened, from the system's error number, in words a person can
 // act on (a missing device, one in use, or a permission the user lacks).

@@ -11,6 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+#include <qdrawutil.h>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -58,6 +62,54 @@ public:
     QToolButton* up;
     QToolButton* down;
 };
+
+// A group frame as the dialogs were drawn for: the frame half a line below the top, the title
+// on the frame line. (The style's own group box puts titled frames a line lower than untitled
+// ones, so neighbouring frames of a template would no longer line up.)
+class GroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+        if (title().isEmpty())
+            return;
+        const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+        const QRect text(2 * gap, 0, metrics.horizontalAdvance(title()) + 2 * gap, metrics.height());
+        painter.fillRect(text, palette().brush(QPalette::Window));
+        style()->drawItemText(&painter, text, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), title(),
+                              QPalette::WindowText);
+    }
+};
+
+// A read-only edit sits on the dialog's face, as on the platform the dialogs come from, so
+// units and shown values do not look like fields to type in.
+void ShowReadOnly(QLineEdit* edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    QPalette palette = edit->parentWidget() ? edit->parentWidget()->palette() : edit->palette();
+    if (readOnly)
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
+// An inert option box still hears clicks (its handler refuses them) but is drawn greyed,
+// so the person sees that the choice is not open now.
+void ShowInert(QAbstractButton* button, bool inert)
+{
+    QPalette palette = button->parentWidget() ? button->parentWidget()->palette() : button->palette();
+    if (inert) {
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::Base})
+            palette.setColor(QPalette::Active, role, palette.color(QPalette::Disabled, role));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text, QPalette::Base})
+            palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Disabled, role));
+    }
+    button->setPalette(palette);
+}
 
 Qt::Alignment AlignmentOf(const ui::ControlTemplate& c)
 {
@@ -164,7 +216,7 @@ QWidget* TemplateView::Build(const ui::ControlTemplate& c)
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(text, surface_);
         edit->setAlignment(AlignmentOf(c) | Qt::AlignVCenter);
-        edit->setReadOnly(c.Has(ui::kReadOnly));
+        ShowReadOnly(edit, c.Has(ui::kReadOnly));
         return edit;
     }
     case ControlKind::Button:
@@ -182,7 +234,7 @@ QWidget* TemplateView::Build(const ui::ControlTemplate& c)
     }
     case ControlKind::ComboBox: return new QComboBox(surface_);
     case ControlKind::ListBox: return new QListWidget(surface_);
-    case ControlKind::GroupBox: return new QGroupBox(text, surface_);
+    case ControlKind::GroupBox: return new GroupFrame(text, surface_);
     case ControlKind::UpDown: return new UpDownWidget(surface_);
     case ControlKind::Picture: {
         auto* picture = new QLabel(surface_);
@@ -263,7 +315,7 @@ void TemplateView::Act(int sourceId, const std::function<void()>& action)
 void TemplateView::ApplyAll(int id)
 {
     for (Change what : {Change::Text, Change::Checked, Change::Enabled, Change::Visible, Change::ReadOnly,
-                        Change::Items, Change::Selection})
+                        Change::Style, Change::Items, Change::Selection})
         Apply(id, what);
 }
 
@@ -299,7 +351,7 @@ void TemplateView::Apply(int id, Change what)
     case Change::Visible: w->setHidden(!s.visible); break;
     case Change::ReadOnly:
         if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->setReadOnly(s.readOnly);
+            ShowReadOnly(edit, s.readOnly);
         break;
     case Change::Items:
         if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -333,7 +385,10 @@ void TemplateView::Apply(int id, Change what)
                 edit->selectAll();
         }
         break;
-    case Change::Style:  // an inert box keeps its look; the click handler restores its check
+    case Change::Style:
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable())
+            ShowInert(button, s.style == ui::ButtonStyle::Inert);
+        break;
     case Change::Range:
     case Change::Position: break;
     }

@@ -235,8 +235,7 @@ void CSpanZeroAdjust::SendLive(const std::stop_token& stop)
 
 bool CSpanZeroAdjust::Adjust(int span, int zero, link::byte store, link::byte channel)
 {
-    Link.AdjustSpanZero(span, zero, store, channel);
-    return Link.LastSucceeded();
+    return link::Succeeded(Link.AdjustSpanZero(span, zero, store, channel));
 }
 
 bool CSpanZeroAdjust::ReadBack(link::byte channel)

@@ -47,11 +47,11 @@ int MeasuredVariableOfInputCode(int inputCode)
 std::optional<std::string_view> LimitUnitOnOpening(int inputCode, bool rangeFlag)
 {
     switch (inputCode) {
-    case 0: return rangeFlag ? "V" : "mV";
-    case 1: return "mA";
+    case 0: return rangeFlag ? texts::kVoltUnit : texts::kMillivoltUnit;
+    case 1: return texts::kMilliampereUnit;
     case 2:
-    case 3: return "Deg C";
-    case 5: return "Ohm";
+    case 3: return texts::kDegreeOpenedUnit;
+    case 5: return texts::kOhmUnit;
     default: return std::nullopt;
     }
 }
@@ -172,7 +172,7 @@ bool CharacteristicSelectable(int characteristicCode, int deviceType, int measur
 
 std::optional<RangeFields> RangeFieldsFor(int measuredVariable, int connectionIndex)
 {
-    const AuxField lead{true, kLeadLabel, "Ohm", std::nullopt};
+    const AuxField lead{true, kLeadLabel, texts::kOhmUnit, std::nullopt};
     switch (measuredVariable) {
     case kVoltage:
     case kCurrent:
@@ -181,15 +181,15 @@ std::optional<RangeFields> RangeFieldsFor(int measuredVariable, int connectionIn
         switch (connectionIndex) {
         case 0:
         case 1:
-        case 3:
         case 4: return RangeFields{kInert, kInertZero};
-        case 2: return RangeFields{kInert, AuxField{true, kLeadLabel, "Ohm", 0.0f}};
+        case 2: return RangeFields{kInert, AuxField{true, kLeadLabel, texts::kOhmUnit, 0.0f}};
+        case 3: return RangeFields{kInert, AuxField{false, kBlankLabel, texts::kThreeWireUnit, 0.0f}};
         default: return std::nullopt;
         }
     case kTemperature:
         switch (connectionIndex) {
         case 0: return RangeFields{kInertZero, kInert};
-        case 1: return RangeFields{AuxField{true, kReferenceLabel, "o C ", 23.0f}, kInert};
+        case 1: return RangeFields{AuxField{true, kReferenceLabel, texts::kReferenceUnit, 23.0f}, kInert};
         case 2: return RangeFields{kInertZero, lead};
         case 3:
         case 4: return RangeFields{kInertZero, kInert};
@@ -198,11 +198,29 @@ std::optional<RangeFields> RangeFieldsFor(int measuredVariable, int connectionIn
     case kAverageTemperature:
         if (connectionIndex != 0)
             return std::nullopt;
-        return RangeFields{AuxField{true, kAverageReferenceLabel, "o C", 23.0f},
+        return RangeFields{AuxField{true, kAverageReferenceLabel, texts::kDegreeChosenUnit, 23.0f},
                            AuxField{true, kSensorCountLabel, kBlankLabel, 2.0f}};
     default:
         return std::nullopt;
     }
+}
+
+std::optional<RangeFields> RangeFieldsOnOpening(int measuredVariable, int connectionIndex)
+{
+    auto fields = RangeFieldsFor(measuredVariable, connectionIndex);
+    if (!fields)
+        return std::nullopt;
+    // Opening shows the record's values, so nothing is preset; a few texts differ from
+    // the ones a choice shows.
+    fields->reference.preset.reset();
+    fields->lead.preset.reset();
+    if (fields->reference.editable) {
+        fields->reference.label = kAverageReferenceLabel;
+        fields->reference.unit = texts::kReferenceUnit;
+    }
+    if (measuredVariable == kResistance)
+        fields->lead.unit = texts::kOhmUnit;
+    return fields;
 }
 
 std::optional<OptionActivation> OptionsFor(int measuredVariable, int deviceType,

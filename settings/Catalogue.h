@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "settings/Texts.h"
+
 // The measuring tasks the transducers offer and how each choice is encoded in the record's
 // code bytes. Constant data only; the parameter settings, the trip point dialog, the view and
 // the report all read the same rows. Lookups take list positions or device codes and answer
@@ -32,11 +34,11 @@ struct MeasuredVariableEntry {
 };
 
 inline constexpr std::array<MeasuredVariableEntry, 5> kMeasuredVariables{{
-    {kVoltage, "Voltage", 0, "V", 0.0f, 10.0f},
-    {kCurrent, "Current", 1, "mA", 0.0f, 20.0f},
-    {kResistance, "Resistance", 5, "Ohm", 0.0f, 1000.0f},
-    {kTemperature, "Temperature", 2, "o C", 0.0f, 1000.0f},
-    {kAverageTemperature, "Average Temperature (Summation)", 3, "o C", 0.0f, 1000.0f},
+    {kVoltage, texts::kVoltageEntry, 0, texts::kVoltUnit, 0.0f, 10.0f},
+    {kCurrent, texts::kCurrentEntry, 1, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {kResistance, texts::kResistanceEntry, 5, texts::kOhmUnit, 0.0f, 1000.0f},
+    {kTemperature, texts::kTemperatureEntry, 2, texts::kDegreeChosenUnit, 0.0f, 1000.0f},
+    {kAverageTemperature, texts::kAverageTemperatureEntry, 3, texts::kDegreeChosenUnit, 0.0f, 1000.0f},
 }};
 
 struct ConnectionEntry {
@@ -45,23 +47,23 @@ struct ConnectionEntry {
 };
 
 inline constexpr std::array<ConnectionEntry, 5> kResistanceConnections{{
-    {"With Resistance Transmitter WF", 5},
-    {"With Resistance Transmitter WF DIN", 6},
-    {"in 2-Wire Connection", 2},
-    {"in 3-Wire Connection ", 3},
-    {"in 4-Wire Connection ", 4},
+    {texts::kWfEntry, 5},
+    {texts::kWfDinEntry, 6},
+    {texts::kTwoWireEntry, 2},
+    {texts::kThreeWireEntry, 3},
+    {texts::kFourWireEntry, 4},
 }};
 
 inline constexpr std::array<ConnectionEntry, 5> kTemperatureConnections{{
-    {"With thermocouple (internal comp)", 7},
-    {"With thermocouple (external comp)", 1},
-    {"With Resistance thermometer(2-Wire)", 2},
-    {"With Resistance thermometer(3-Wire)", 3},
-    {"With Resistance thermometer(4-Wire)", 4},
+    {texts::kInternalCompEntry, 7},
+    {texts::kExternalCompEntry, 1},
+    {texts::kRtdTwoWireEntry, 2},
+    {texts::kRtdThreeWireEntry, 3},
+    {texts::kRtdFourWireEntry, 4},
 }};
 
 inline constexpr std::array<ConnectionEntry, 1> kAverageTemperatureConnections{{
-    {"With thermocouple (external comp)", 1},
+    {texts::kExternalCompEntry, 1},
 }};
 
 struct SensorEntry {
@@ -76,26 +78,26 @@ struct SensorEntry {
 };
 
 inline constexpr std::array<SensorEntry, 10> kThermocouples{{
-    {"Type B (Pt30Rh/6PtRh)", "Type B", 1, 1820, 1000.0f, 0.0f, 1820.0f, 1000.0f},
-    {"Type E (NiCr/CuNi)", "Type E", 2, 1000, 400.0f, -270.0f, 1000.0f, 100.0f},
-    {"Type J(Fe/CuNi)", "Type J", 3, 1200, 400.0f, -210.0f, 1200.0f, 120.0f},
-    {"Type K(Nicr/NiAl)", "Type K", 4, 1372, 400.0f, -270.0f, 1372.0f, 130.0f},
-    {"Type L(Fe/CuNiDIN)", "Type L", 5, 900, 400.0f, -200.0f, 900.0f, 100.0f},
-    {"Type N(NiCrSi/NiSi)", "Type N", 6, 1300, 400.0f, -270.0f, 1300.0f, 180.0f},
-    {"Type R(Pt13Rh/Pt)", "Type R", 7, 1769, 600.0f, -50.0f, 1769.0f, 550.0f},
-    {"Type S(Pt10Rh/Pt)", "Type S", 8, 1769, 600.0f, -50.0f, 1769.0f, 580.0f},
-    {"Type T(Cu/CuNi", "Type T", 9, 400, 400.0f, -270.0f, 400.0f, 120.0f},
-    {"Type U(Cu/CuNi DIN)", "Type U", 10, 600, 400.0f, -200.0f, 600.0f, 120.0f},
+    {texts::kTypeBEntry, "Type B", 1, 1820, 1000.0f, 0.0f, 1820.0f, 1000.0f},
+    {texts::kTypeEEntry, "Type E", 2, 1000, 400.0f, -270.0f, 1000.0f, 100.0f},
+    {texts::kTypeJEntry, "Type J", 3, 1200, 400.0f, -210.0f, 1200.0f, 120.0f},
+    {texts::kTypeKEntry, "Type K", 4, 1372, 400.0f, -270.0f, 1372.0f, 130.0f},
+    {texts::kTypeLEntry, "Type L", 5, 900, 400.0f, -200.0f, 900.0f, 100.0f},
+    {texts::kTypeNEntry, "Type N", 6, 1300, 400.0f, -270.0f, 1300.0f, 180.0f},
+    {texts::kTypeREntry, "Type R", 7, 1769, 600.0f, -50.0f, 1769.0f, 550.0f},
+    {texts::kTypeSEntry, "Type S", 8, 1769, 600.0f, -50.0f, 1769.0f, 580.0f},
+    {texts::kTypeTEntry, "Type T", 9, 400, 400.0f, -270.0f, 400.0f, 120.0f},
+    {texts::kTypeUEntry, "Type U", 10, 600, 400.0f, -200.0f, 600.0f, 120.0f},
 }};
 
 // Nickel sensors store SensorMaxTemp 180 although their allowed range reaches 250.
 inline constexpr std::array<SensorEntry, 6> kResistanceThermometers{{
-    {"Pt 100", "Pt 100", 17, 850, 250.0f, -200.0f, 850.0f, 100.0f},
-    {"Pt 500", "Pt 500", 18, 850, 250.0f, -200.0f, 850.0f, 130.0f},
-    {"Pt 1000", "Pt 1000", 19, 850, 250.0f, -200.0f, 850.0f, 130.0f},
-    {"Ni 100", "Ni 100", 21, 180, 150.0f, -60.0f, 250.0f, 100.0f},
-    {"Ni 500", "Ni 500", 22, 180, 150.0f, -60.0f, 250.0f, 100.0f},
-    {"Ni 1000", "Ni 1000", 23, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+    {texts::kPt100Entry, "Pt 100", 17, 850, 250.0f, -200.0f, 850.0f, 100.0f},
+    {texts::kPt500Entry, "Pt 500", 18, 850, 250.0f, -200.0f, 850.0f, 130.0f},
+    {texts::kPt1000Entry, "Pt 1000", 19, 850, 250.0f, -200.0f, 850.0f, 130.0f},
+    {texts::kNi100Entry, "Ni 100", 21, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+    {texts::kNi500Entry, "Ni 500", 22, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+    {texts::kNi1000Entry, "Ni 1000", 23, 180, 150.0f, -60.0f, 250.0f, 100.0f},
 }};
 
 inline constexpr float kTypeBReducedSpan = 500.0f;
@@ -110,31 +112,31 @@ struct OptionEntry {
 
 // CharacteristicCode, bits 3-5 of InputConfig. Codes 4 and 5 are hidden in the template.
 inline constexpr std::array<OptionEntry, 6> kCharacteristics{{
-    {0, 1088, "Linearized"},
-    {1, 1089, "NonLinear"},
-    {2, 1090, "Function Square Root"},
-    {3, 1091, "x to the Power 3/2"},
-    {4, 1092, "Special (Linear output scaling)"},
-    {5, 1093, "Special (squared output scaling)"},
+    {0, 1088, texts::kLinearizedBox},
+    {1, 1089, texts::kNonLinearBox},
+    {2, 1090, texts::kSquareRootBox},
+    {3, 1091, texts::kPowerThreeHalvesBox},
+    {4, 1092, texts::kSpecialLinearBox},
+    {5, 1093, texts::kSpecialSquaredBox},
 }};
 
 // OpenCircuitMode, bit 2 of AlarmConfig.
 inline constexpr std::array<OptionEntry, 2> kOpenCircuitModes{{
-    {0, 1094, "OutPut to Value "},
-    {1, 1095, "Output hold"},
+    {0, 1094, texts::kOutputToValueBox},
+    {1, 1095, texts::kOutputHoldBox},
 }};
 
 // RelayMode, bits 0-1 of AlarmConfig. 1 and 2 take the relay for open-circuit signalling.
 inline constexpr std::array<OptionEntry, 3> kRelayModes{{
-    {0, 1142, "Relay (K) disabled"},
-    {1, 1143, "Relay (K) energized"},
-    {2, 1144, "Relay (K) denergized"},
+    {0, 1142, texts::kRelayDisabledBox},
+    {1, 1143, texts::kRelayEnergizedBox},
+    {2, 1144, texts::kRelayDeenergizedBox},
 }};
 
 // Bit 7 of InputConfig.
 inline constexpr std::array<OptionEntry, 2> kMainsFrequencies{{
-    {0, 1085, "Frequency 50 Hz"},
-    {1, 1086, "Frequency 60 Hz"},
+    {0, 1085, texts::kFrequency50Box},
+    {1, 1086, texts::kFrequency60Box},
 }};
 
 inline constexpr int kOut2CurrentBit = 0x20;
@@ -156,12 +158,12 @@ struct OutputSignalEntry {
 };
 
 inline constexpr std::array<OutputSignalEntry, 6> kOutputSignals{{
-    {2, 1074, "Current", kOut2CurrentBit, true, kFullScaleCurrent, "mA", 0.0f, 20.0f},
-    {2, 1075, "Voltage", kOut2CurrentBit, false, kFullScaleVoltage, "V", 0.0f, 10.0f},
-    {2, 1077, "Directly", kOut2InverseBit, false, 0, "", 0.0f, 0.0f},
-    {2, 1076, "Inversly", kOut2InverseBit, true, 0, "", 0.0f, 0.0f},
-    {1, 1083, "Current", kOut1CurrentBit, true, kFullScaleCurrent, "mA", 0.0f, 20.0f},
-    {1, 1084, "Voltage", kOut1CurrentBit, false, kFullScaleVoltage, "V", 0.0f, 10.0f},
+    {2, 1074, texts::kCurrentBox, kOut2CurrentBit, true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {2, 1075, texts::kVoltageBox, kOut2CurrentBit, false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
+    {2, 1077, texts::kDirectBox, kOut2InverseBit, false, 0, "", 0.0f, 0.0f},
+    {2, 1076, texts::kInverseBox, kOut2InverseBit, true, 0, "", 0.0f, 0.0f},
+    {1, 1083, texts::kCurrentBox, kOut1CurrentBit, true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {1, 1084, texts::kVoltageBox, kOut1CurrentBit, false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
 }};
 
 // One of the two auxiliary values of the measuring range (edit 1006 with label 1154 and
@@ -178,11 +180,6 @@ struct RangeFields {
     AuxField lead;       // fourth value: LeadResistance, or the number of sensors
 };
 
-inline constexpr std::string_view kBlankLabel = " ";
-inline constexpr std::string_view kLeadLabel = "     Total lead Resistance ";
-inline constexpr std::string_view kReferenceLabel = "                Reference ";
-inline constexpr std::string_view kAverageReferenceLabel = "                 Reference ";
-inline constexpr std::string_view kSensorCountLabel = "                No. of Sensors ";
 
 // Which check boxes and fields a measured variable leaves active.
 struct OptionActivation {
@@ -227,7 +224,11 @@ std::optional<float> MinimumSpan(int connectionIndex, int sensorIndex, float low
 // Codes 0..3 by their rule; 4, 5 and anything else are never selectable.
 bool CharacteristicSelectable(int characteristicCode, int deviceType, int measuredVariable);
 
+// The fields as a choice in the lists sets them (with their presets) ...
 std::optional<RangeFields> RangeFieldsFor(int measuredVariable, int connectionIndex);
+// ... and as the opening of a stored configuration shows them: no presets, and the
+// reference labelled as for the average temperature.
+std::optional<RangeFields> RangeFieldsOnOpening(int measuredVariable, int connectionIndex);
 std::optional<OptionActivation> OptionsFor(int measuredVariable, int deviceType,
                                            bool tripPointInUse);
 

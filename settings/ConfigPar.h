@@ -1,8 +1,11 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "link/ConfigRecord.h"
+#include "settings/Catalogue.h"
 #include "ui/Dialog.h"
 
 namespace q318::settings {
@@ -31,8 +34,8 @@ inline constexpr int kRelayDisabled = 1142, kRelayEnergized = 1143, kRelayDeener
 inline constexpr int kResponseTime = 1040, kResponseTimeUnit = 1041;
 }  // namespace configpar
 
-// The record values the document hands over before each opening; the working fields are
-// rebuilt from them.
+// The record values the document hands over before each opening; the opening rebuilds the
+// choices from them.
 struct ConfigParOpeningCopies {
     float InputLow = 0.0f;
     float InputHigh = 5.0f;
@@ -48,16 +51,50 @@ struct ConfigParOpeningCopies {
     link::byte TripPointType = 0;
     link::byte SensorConfig = 0;
     link::byte InputConfig = 0x40;
+
+    static ConfigParOpeningCopies Of(const link::ConfigRecord& record);
+};
+
+// The part of the record the parameter settings hand back (also stored on a cancelled
+// visit right after choosing the HX-40B). The trip members and the characteristic table are
+// not part of it.
+struct ConfigParParameters {
+    float InputLow = 0.0f;
+    float InputHigh = 5.0f;
+    float Out2Min = 0.0f;
+    float Out2Max = 20.0f;
+    float ReferenceTemperature = 0.0f;
+    float Out2StartupValue = 0.0f;
+    int MeasuredVariable = 0;
+    link::byte Out2Flags = 0x20;
+    link::byte Out2Type = 20;
+    link::byte InputConfig = 0x40;
+    link::byte SensorConfig = 0;
+    float ResponseTime = 0.7f;
+    int SensorMaxTemp = 0;
+    float LeadResistance = 0.0f;
+    float Out2OpenCircuitValue = 0.0f;
+    link::byte AlarmConfig = 0;
+
+    // Also SpareWord 0 and both measured-variable members; the device bits of Out2Flags stay.
+    void StoreInto(link::ConfigRecord& record) const;
 };
 
 // The parameter settings. The object lives with the document and keeps its working fields
 // (the parameter editing copy) between openings; the document writes them on a file load
-// and a read-back and takes them into the record after OK.
+// and a read-back and before each opening, and takes them into the record after OK.
 class CConfigPar : public ui::Dialog {
 public:
     CConfigPar();
 
     static ui::DialogTemplate MakeTemplate();
+
+    // Every working field the dialog edits from the record, output 1 and the taps included.
+    void TakeRecord(const link::ConfigRecord& record);
+    // What OK hands back, with codes that belong together (see Parameters()).
+    ConfigParParameters Parameters() const;
+    // Parameters() plus output 1 and the taps, into the record.
+    void StoreInto(link::ConfigRecord& record) const;
 
     // Working bytes, with the record's bit layouts.
     link::byte InputConfig = 0x40;
@@ -93,6 +130,7 @@ public:
     std::string ThirdValueLabel;
     std::string FourthValueLabel;
     std::string LimitUnit;        // shown in 1050
+    std::string ThirdValueUnit;   // shown in 1068
     std::string FourthValueUnit;  // shown in 1010
     std::array<int, link::kTableSize> CharacteristicTable{};
 
@@ -126,10 +164,52 @@ public:
     // Inputs set by the document before each opening.
     int DeviceType = link::kQ318;
     int TripPointInUse = 0;
-    int DeviceChanged = 0;  // the last device choice was HX-40B or KVT
+    int DeviceChanged = 0;  // the last device choice was HX-40B or KVT; lowered by the opening
 
     // Result: the relay is taken by open-circuit signalling.
     int RelayForOpenCircuit = 0;
+
+    // What the last opening showed, as OK would have stored it; empty until the dialog opens.
+    std::optional<ConfigParParameters> OpenedWith;
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int id, ui::Notification notification) override;
+    void OnOK() override;
+
+private:
+    void OpenUniversal();
+    void OpenWideResistance();
+    void ChooseMeasuredVariable(int position);
+    void ChooseConnection(int position);
+    void ChooseSensor(int position);
+    void ClickBox(int id);
+    bool BoxAccepted(int id) const;
+
+    void SetInputCode(int code);
+    void SetConnectionCode(int code);
+    void SetSensorCode(int code);
+    int RelayMode() const { return AlarmConfig & 0x03; }
+    bool TripTypeAtOpening() const { return Opening.TripPointType != 0; }
+    bool RelayTaken() const;
+    void ApplySensorDefaults(int sensorIndex);
+    void ApplyRangeFields(const RangeFields& fields, bool withPresets);
+    void ApplyOptions(const OptionActivation& options);
+    void ApplyWideResistanceOptions();
+    void SetRelay(int mode);
+    void SetOpenCircuit(int mode);
+    void SetCharacteristic(int code);
+    void SetOut2Signal(bool current);
+    void SetOut1Signal(bool current);
+    void SetDirection(bool inverse);
+    void SetLowestTap(bool one);
+    void SetFrequency(bool sixty);
+
+    // Lists, boxes, styles, read-only states and the unit and label texts, from the state
+    // above; the values of the edits are left as they are.
+    void ShowChoices();
+    template <typename Entries>
+    void ShowList(int id, const Entries& entries, int selection);
 };
 
 }  // namespace q318::settings

@@ -1,6 +1,7 @@
 #include "settings/DeviceSelct.h"
 
 #include "link/ConfigRecord.h"
+#include "settings/Texts.h"
 
 namespace q318::settings {
 
@@ -22,16 +23,16 @@ ui::DialogTemplate CDeviceSelct::MakeTemplate()
     using namespace ui;
     DialogTemplate t;
     t.id = kDeviceSelctTemplate;
-    t.caption = "                      Select Device type";
+    t.caption = std::string(texts::kDeviceSelctCaption);
     t.width = 186;
     t.height = 92;
     t.flags = kNoCloseBox;
     t.controls = {
-        {kIdQ318Box, ControlKind::CheckBox, "Vantor Q318-II", 20, 14, 90, 10},
-        {kIdHx40bBox, ControlKind::CheckBox, "Vantor HX-40B", 20, 32, 90, 10},
-        {kIdKvtBox, ControlKind::CheckBox, " Mervak KVT", 20, 50, 90, 10},
-        {kIdOk, ControlKind::DefaultButton, "OK", 124, 14, 50, 14},
-        {kIdCancel, ControlKind::Button, "Cancel", 124, 34, 50, 14, kHidden | kDisabled},
+        {kIdQ318Box, ControlKind::CheckBox, std::string(texts::kDeviceQ318), 20, 14, 90, 10},
+        {kIdHx40bBox, ControlKind::CheckBox, std::string(texts::kDeviceHx40b), 20, 32, 90, 10},
+        {kIdKvtBox, ControlKind::CheckBox, std::string(texts::kDeviceKvt), 20, 50, 90, 10},
+        {kIdOk, ControlKind::DefaultButton, std::string(texts::kOk), 124, 14, 50, 14},
+        {kIdCancel, ControlKind::Button, std::string(texts::kCancel), 124, 34, 50, 14, kHidden | kDisabled},
     };
     return t;
 }

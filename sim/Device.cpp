@@ -248,7 +248,11 @@ Exchange Device::Handle(std::vector<byte> request)
             ex.reply[0] = kGarbageLead;
             break;
         case Fault::Slow:
-            ex.delayMs = options_.slowMs > 0 ? options_.slowMs : ReadTimeoutMs(ex.reply.size()) + 150;
+            // Past the host's wait before its read plus the read's own time-out, whether
+            // the host sleeps that wait or (on a test's fake clock) does not.
+            ex.delayMs = options_.slowMs > 0 ? options_.slowMs
+                                             : (lead == 'D' ? link::kDownloadDelayMs : link::kServiceDelayMs) +
+                                                   ReadTimeoutMs(ex.reply.size()) + 100;
             break;
         default:
             break;

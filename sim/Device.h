@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/Protocol.h"
+#include "link/SerialPort.h"
 
 // The protocol side of a transducer, without any I/O: bytes go in as they arrive, reply
 // bytes come out. q318sim, the tests and the application's built-in simulator share it.
@@ -41,7 +42,7 @@ const char* FaultNames();
 // The host's read time-out for a reply of n bytes: 100 ms per byte plus 100 ms.
 inline constexpr int ReadTimeoutMs(std::size_t n)
 {
-    return static_cast<int>(100 * n + 100);
+    return static_cast<int>(link::ReadTotalTimeoutMs(n));
 }
 
 struct DeviceOptions {
@@ -51,7 +52,7 @@ struct DeviceOptions {
     // Length of the configuration image in the upload reply (N = size + 3); 41..99.
     std::size_t imageSize = link::kImageMinSize;
     Fault fault = Fault::None;
-    // Delay of a Slow reply; 0 = just past the host's read time-out for that reply.
+    // Delay of a Slow reply; 0 = just past the host's command delay plus its read time-out.
     int slowMs = 0;
 };
 

@@ -9,10 +9,10 @@
 #include "document/ConfigFile.h"
 #include "document/Q318conDoc.h"
 #include "link/SerialPort.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "ui/Clock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 
@@ -130,7 +130,7 @@ protected:
                                   struct NoPort : link::SerialPort {
                                       link::OpenResult Open(const std::string&, int, int, int) override
                                       {
-                                          return {link::OpenStatus::CannotOpen, "no such port"};
+                                          return {link::Result::CannotOpen, "no such port"};
                                       }
                                       void Close() override {}
                                       bool IsOpen() const override { return false; }

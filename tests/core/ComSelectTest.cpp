@@ -12,9 +12,9 @@
 #include "link/PortTable.h"
 #include "service/ComSelect.h"
 #include "service/SerialPortScan.h"
-#include "ui/Clock.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 

@@ -8,9 +8,9 @@
 
 #include "document/ConfigFile.h"
 #include "document/Q318conDoc.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 

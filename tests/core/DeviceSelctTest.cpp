@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/DeviceSelct.h"
 #include "document/Q318conDoc.h"
-#include "ui/Clock.h"
+#include "settings/DeviceSelct.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 
@@ -150,13 +150,17 @@ protected:
 
 TEST_F(DeviceCommand, KvtThenQ318InOneOpeningLeavesBothPending)
 {
-    prompter.QueueDialogScript([](ui::DialogDriver& d) {
+    Flags afterChoice;
+    prompter.QueueDialogScript([&](ui::DialogDriver& d) {
         d.Click(kKvtBox);
         d.Click(kQ318Box);
         d.PressOk();
+        afterChoice = Read(document.DeviceSelct);
     });
     document.OnDevice();
-    EXPECT_EQ(Read(document.DeviceSelct), (Flags{1, 1, 1, 0, 0}));
+    EXPECT_EQ(afterChoice, (Flags{1, 1, 1, 0, 0}));
+    // The parameter settings that follow take both presets.
+    EXPECT_EQ(Read(document.DeviceSelct), (Flags{1, 0, 0, 0, 0}));
     EXPECT_EQ(document.Comm.DeviceType, 1);
     EXPECT_EQ(document.Comm.DeviceChanged, 0);
 }

@@ -9,10 +9,10 @@
 
 #include "document/Q318conDoc.h"
 #include "sim/Device.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TempDir.h"
-#include "ui/Clock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 
@@ -282,13 +282,15 @@ TEST_F(DocumentDialogs, DeviceCommandAppliesTheChoice)
             d.Click(c.box);
             d.PressOk();
         });
-        EXPECT_EQ(document.OnDevice(), document::Outcome::Done);
+        // The parameter settings follow; nobody answers them here, so they count as cancelled.
+        EXPECT_EQ(document.OnDevice(), document::Outcome::Cancelled);
         EXPECT_EQ(document.Comm.DeviceType, c.deviceType);
         EXPECT_EQ(document.Comm.DeviceChanged, c.changed);
         EXPECT_EQ(document.ConfigPar.DeviceChanged, c.changed);
-        EXPECT_EQ(prompter.Refreshes(), 1);
+        EXPECT_EQ(prompter.Refreshes(), 2);
         EXPECT_TRUE(prompter.Boxes().empty());
-        // Only the device members change; the presets wait for the parameter settings.
+        // Only the device members change: the presets reach the record through the parameter
+        // settings only.
         ConfigRecord rest = document.Comm;
         rest.DeviceType = before.DeviceType;
         rest.DeviceChanged = before.DeviceChanged;

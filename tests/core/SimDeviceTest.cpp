@@ -520,9 +520,9 @@ TEST_P(SimFault, RepliesAsTheFaultSays)
         EXPECT_TRUE(std::equal(u.reply.begin(), u.reply.end(), full.begin()));
     }
     if (c.fault == Fault::Slow) {
-        // Just past the host's read time-out of each reply.
-        EXPECT_EQ(v.delayMs, 100 * 6 + 100 + 150);
-        EXPECT_EQ(u.delayMs, 100 * 103 + 100 + 150);
+        // Past the host's 150 ms wait and the read time-out of each reply, by 100 ms.
+        EXPECT_EQ(v.delayMs, 150 + 100 * 6 + 100 + 100);
+        EXPECT_EQ(u.delayMs, 150 + 100 * 103 + 100 + 100);
     } else {
         EXPECT_EQ(v.delayMs, 0);
     }

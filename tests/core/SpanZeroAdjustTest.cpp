@@ -16,9 +16,9 @@
 #include "service/SpanZeroAdjust.h"
 #include "service/Texts.h"
 #include "sim/Device.h"
-#include "ui/Clock.h"
+#include "support/FakeClock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 using service::CSpanZeroAdjust;
@@ -73,7 +73,7 @@ public:
     {
         std::lock_guard lock(wire_.mutex);
         if (wire_.opensLeft-- <= 0)
-            return {link::OpenStatus::CannotOpen, "in use"};
+            return {link::Result::CannotOpen, "in use"};
         open_ = true;
         return {};
     }
@@ -151,8 +151,8 @@ struct Rig {
         static_cast<link::ConfigRecord&>(writer) = sim::Device::FactoryRecord(
             wire.device.Options().model);
         change(writer);
-        EXPECT_EQ(writer.OpenPortName("COM1"), 0);
-        EXPECT_TRUE(writer.DownloadConfiguration(link::DownloadSnapshot(writer)));
+        EXPECT_EQ(writer.OpenPortName("COM1"), link::Result::Ok);
+        EXPECT_EQ(writer.DownloadConfiguration(link::DownloadSnapshot(writer)), link::Result::Ok);
         writer.ClosePort();
         wire.Set([](Wire& w) { w.requests.clear(); });
     }
@@ -326,7 +326,7 @@ struct DialogRig {
         record = sim::Device::FactoryRecord(model);
         configure(record);
         dialog.TakeRanges(record);
-        EXPECT_EQ(dialog.Link.OpenPortName("COM1"), 0);
+        EXPECT_EQ(dialog.Link.OpenPortName("COM1"), link::Result::Ok);
     }
 
     Wire wire;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "support/ScriptedPrompter.h"
 #include "ui/Dialog.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
 
 using namespace q318;
 

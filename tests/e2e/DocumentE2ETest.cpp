@@ -7,8 +7,9 @@
 #include "link/Messages.h"
 #include "link/PortTable.h"
 #include "sim/PtySimulator.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/MemorySerialPort.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 
@@ -162,9 +163,14 @@ TEST_F(DocumentDevice, Hx40bIsNeverWritten)
     EXPECT_EQ(prompter.Refreshes(), 0);
 }
 
-TEST_F(DocumentDevice, ReadWithNoDeviceChangesNothing)
+// A silent device costs the upload's whole read time-out; the in-memory line spends it on
+// the fake clock.
+TEST(DocumentOnMemoryLine, ReadWithNoDeviceChangesNothing)
 {
-    simulator->SetFault(sim::Fault::Silent);
+    ui::ScriptedPrompter prompter;
+    ui::FakeClock clock;
+    test::MemoryLine line(clock, {.fault = sim::Fault::Silent});
+    document::CQ318conDoc document{prompter, clock, line.Factory()};
     document.Comm.DeviceType = kKvt;
     document.Comm.InputHigh = 25000;
     const ConfigRecord before = document.Comm;
@@ -174,6 +180,8 @@ TEST_F(DocumentDevice, ReadWithNoDeviceChangesNothing)
     EXPECT_EQ(prompter.Boxes()[0].icon, ui::Icon::Stop);
     EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
     EXPECT_EQ(prompter.Refreshes(), 0);
+    EXPECT_FALSE(document.Comm.IsOpen());
+    EXPECT_EQ(clock.TotalMs(), kSettleMs + kUploadDelayMs + ReadTotalTimeoutMs(kUploadReplySize));
 }
 
 TEST_F(DocumentDevice, FirmwareVersion)

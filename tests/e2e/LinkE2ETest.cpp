@@ -96,7 +96,7 @@ protected:
     template <typename F>
     auto Command(test::Link& host, F&& f)
     {
-        EXPECT_EQ(host.Open(sim_->Path()), 0);
+        EXPECT_EQ(host.Open(sim_->Path()), Result::Ok);
         auto result = f(host.link);
         host.link.ClosePort();
         return result;
@@ -111,7 +111,7 @@ TEST_F(LinkE2E, VersionQueryShowsTheFirmwareVersion)
 {
     StartSim();
     test::Link host;
-    EXPECT_TRUE(Command(host, [](CComm& c) { return c.ReadFirmwareVersion(); }));
+    EXPECT_EQ(Command(host, [](CComm& c) { return c.ReadFirmwareVersion(); }), Result::Ok);
     EXPECT_EQ(Boxes(host.prompter), (std::vector<Box>{{"EPROM(S/W) Version 3.2", ui::Icon::None}}));
     // The settle time and the command's delay went through the clock.
     EXPECT_EQ(host.clock.Sleeps(), (std::vector<int>{kSettleMs, kVersionDelayMs}));
@@ -123,11 +123,11 @@ TEST_F(LinkE2E, LateReplyIsNotTakenForTheNextOne)
     // arrives after its read gave up lies in the input when the next request goes out.
     StartSim({.device = {.fault = sim::Fault::Slow, .slowMs = 1100}});
     test::Link host;
-    ASSERT_EQ(host.Open(sim_->Path()), 0);
-    EXPECT_FALSE(host.link.SetRelay(1));  // read time-out of 6 bytes is 700 ms
+    ASSERT_EQ(host.Open(sim_->Path()), Result::Ok);
+    EXPECT_EQ(host.link.SetRelay(1), Result::NoReply);  // read time-out of 6 bytes is 700 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     (*sim_)->SetFault(sim::Fault::None);
-    EXPECT_EQ(host.link.CheckConnection(), 1);
+    EXPECT_EQ(host.link.CheckConnection(), Result::Ok);
     host.link.ClosePort();
 }
 
@@ -135,7 +135,7 @@ TEST_F(LinkE2E, ConnectionCheckFindsTheDevice)
 {
     StartSim({.device = {.versionMajor = 7, .versionMinor = 0}});
     test::Link host;
-    EXPECT_EQ(Command(host, [](CComm& c) { return c.CheckConnection(); }), 1);
+    EXPECT_EQ(Command(host, [](CComm& c) { return c.CheckConnection(); }), Result::Ok);
     EXPECT_TRUE(host.prompter.Boxes().empty());
 }
 
@@ -158,9 +158,11 @@ TEST_P(LinkRoundTrip, DownloadThenUploadGivesTheSameRecord)
 
     test::Link writer;
     writer.link.Record() = written;
-    EXPECT_EQ(Command(writer, [](CComm& l) { return l.ProbeDeviceType(); }), c.probe);
+    int probed = -1;
+    EXPECT_EQ(Command(writer, [&](CComm& l) { return l.ProbeDeviceType(probed); }), Result::Ok);
+    EXPECT_EQ(probed, c.probe);
     const ConfigRecord snapshot = DownloadSnapshot(writer.link.Record());
-    EXPECT_TRUE(Command(writer, [&](CComm& l) { return l.DownloadConfiguration(snapshot); }));
+    EXPECT_EQ(Command(writer, [&](CComm& l) { return l.DownloadConfiguration(snapshot); }), Result::Ok);
     EXPECT_EQ(Boxes(writer.prompter), (std::vector<Box>{{msg::kConfigured, ui::Icon::None}}));
     ASSERT_TRUE(sim_->Get().Snapshot().StoredFrame());
     EXPECT_EQ(*sim_->Get().Snapshot().StoredFrame(),
@@ -168,7 +170,7 @@ TEST_P(LinkRoundTrip, DownloadThenUploadGivesTheSameRecord)
 
     test::Link reader;  // a fresh link: everything below came over the wire
     std::array<byte, kImageBufferSize> image{};
-    EXPECT_TRUE(Command(reader, [&](CComm& l) { return l.UploadConfiguration(image.data()); }));
+    EXPECT_EQ(Command(reader, [&](CComm& l) { return l.UploadConfiguration(image.data()); }), Result::Ok);
     EXPECT_TRUE(reader.prompter.Boxes().empty());
     const ConfigRecord& got = reader.link.Record();
     EXPECT_FLOAT_EQ(got.InputLow, snapshot.InputLow);
@@ -213,24 +215,26 @@ TEST_F(LinkE2E, UploadOfAnImageLargerThanTheBufferIsACommunicationError)
     test::Link host;
     const ConfigRecord before = host.link.Record();
     std::array<byte, kImageBufferSize> image{};
-    EXPECT_FALSE(Command(host, [&](CComm& l) { return l.UploadConfiguration(image.data()); }));
+    EXPECT_EQ(Command(host, [&](CComm& l) { return l.UploadConfiguration(image.data()); }), Result::CorruptReply);
     EXPECT_EQ(Boxes(host.prompter), (std::vector<Box>{{msg::kCommError, ui::Icon::None}}));
     EXPECT_EQ(host.link.Record(), before);
     // The probe reads the whole reply buffer, so the same device is still recognised.
-    EXPECT_EQ(Command(host, [](CComm& l) { return l.ProbeDeviceType(); }), kQ318);
+    int probed = -1;
+    EXPECT_EQ(Command(host, [&](CComm& l) { return l.ProbeDeviceType(probed); }), Result::Ok);
+    EXPECT_EQ(probed, kQ318);
 }
 
 TEST_F(LinkE2E, ServiceCommandsDriveTheDevice)
 {
     StartSim({.device = {.model = Model::Kvt}});
     test::Link host;
-    ASSERT_EQ(host.Open(sim_->Path()), 0);
+    ASSERT_EQ(host.Open(sim_->Path()), Result::Ok);
     CComm& l = host.link;
 
-    EXPECT_TRUE(l.SetRelay(1));
+    EXPECT_EQ(l.SetRelay(1), Result::Ok);
     EXPECT_TRUE(sim_->Get().Snapshot().RelayOn());
-    EXPECT_TRUE(l.SimulateOutput(20.0f, 1, 1));
-    EXPECT_TRUE(l.SimulateOutput(-5.0f, 0, 2));
+    EXPECT_EQ(l.SimulateOutput(20.0f, 1, 1), Result::Ok);
+    EXPECT_EQ(l.SimulateOutput(-5.0f, 0, 2), Result::Ok);
     auto dev = sim_->Get().Snapshot();
     EXPECT_TRUE(dev.Output(1).active);
     EXPECT_EQ(dev.Output(1).counts, 10000);
@@ -238,7 +242,7 @@ TEST_F(LinkE2E, ServiceCommandsDriveTheDevice)
     EXPECT_EQ(dev.Output(2).counts, -3333);
     EXPECT_FALSE(dev.Output(2).current);
 
-    EXPECT_EQ(l.AdjustSpanZero(-500, 500, 0, 1), 0);
+    EXPECT_EQ(l.AdjustSpanZero(-500, 500, 0, 1), Result::Ok);
     EXPECT_EQ(l.SpanReadback, -500);
     EXPECT_EQ(l.ZeroReadback, 500);
     // The read-back request does not wipe the live corrections.
@@ -250,7 +254,7 @@ TEST_F(LinkE2E, ServiceCommandsDriveTheDevice)
     l.AdjustSpanZero(250, -100, 1, 2);
     EXPECT_EQ(sim_->Get().Snapshot().Stored(2), (sim::Correction{250, -100}));
 
-    EXPECT_TRUE(l.EndSimulation());
+    EXPECT_EQ(l.EndSimulation(), Result::Ok);
     dev = sim_->Get().Snapshot();
     EXPECT_FALSE(dev.RelayForced());
     EXPECT_FALSE(dev.Output(1).active);
@@ -267,7 +271,7 @@ TEST_F(LinkE2E, PortReopenedBetweenCommands)
     StartSim();
     test::Link host;
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), 1) << i;
+        EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), Result::Ok) << i;
 
     // Another program writes half a configuration frame and closes the port.
     const int fd = ::open(sim_->Path().c_str(), O_RDWR | O_NOCTTY);
@@ -283,7 +287,7 @@ TEST_F(LinkE2E, PortReopenedBetweenCommands)
     ASSERT_TRUE(sim_->Get().Snapshot().HasPartial());
 
     const int flushesBefore = sim_->Get().FlushesSeen();
-    EXPECT_TRUE(Command(host, [](CComm& l) { return l.ReadFirmwareVersion(); }));
+    EXPECT_EQ(Command(host, [](CComm& l) { return l.ReadFirmwareVersion(); }), Result::Ok);
     EXPECT_GT(sim_->Get().FlushesSeen(), flushesBefore);
     EXPECT_FALSE(sim_->Get().Snapshot().StoredFrame());
     EXPECT_EQ(Boxes(host.prompter).size(), 1u);
@@ -327,7 +331,7 @@ TEST_F(LinkE2E, PacedRepliesStillArriveWhole)
     test::Link host;
     std::array<byte, kImageBufferSize> image{};
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Command(host, [&](CComm& l) { return l.UploadConfiguration(image.data()); }));
+    EXPECT_EQ(Command(host, [&](CComm& l) { return l.UploadConfiguration(image.data()); }), Result::Ok);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     // 103 bytes at 2400 baud take about 430 ms on the wire.
     EXPECT_GE(ms.count(), 400);
@@ -337,7 +341,7 @@ TEST_F(LinkE2E, PacedRepliesStillArriveWhole)
 TEST_F(LinkE2E, MissingDeviceIsAPlainError)
 {
     test::Link host;
-    EXPECT_EQ(host.link.OpenPortName("/dev/q318-no-such-port"), -1);
+    EXPECT_EQ(host.link.OpenPortName("/dev/q318-no-such-port"), Result::CannotOpen);
     EXPECT_EQ(Boxes(host.prompter), (std::vector<Box>{{msg::kOpenFailed, ui::Icon::None}}));
     EXPECT_FALSE(host.link.IsOpen());
 }
@@ -348,7 +352,7 @@ TEST_F(LinkE2E, NonSerialFileCannotBeSetUp)
     { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
     for (const std::string& path : {file.string(), std::string("/dev/null")}) {
         test::Link host;
-        EXPECT_EQ(host.link.OpenPortName(path), -2) << path;
+        EXPECT_EQ(host.link.OpenPortName(path), Result::CannotSetUp) << path;
         EXPECT_EQ(Boxes(host.prompter), (std::vector<Box>{{msg::kSetupFailed, ui::Icon::Stop}})) << path;
         EXPECT_FALSE(host.link.IsOpen()) << path;
     }
@@ -359,25 +363,25 @@ TEST_F(LinkE2E, BusyPortIsRefused)
 {
     StartSim();
     test::Link first, second;
-    ASSERT_EQ(first.link.OpenPortName(sim_->Path()), 0);
-    EXPECT_EQ(second.link.OpenPortName(sim_->Path()), -1);
+    ASSERT_EQ(first.link.OpenPortName(sim_->Path()), Result::Ok);
+    EXPECT_EQ(second.link.OpenPortName(sim_->Path()), Result::CannotOpen);
     EXPECT_EQ(Boxes(second.prompter), (std::vector<Box>{{msg::kOpenFailed, ui::Icon::None}}));
     EXPECT_FALSE(second.link.IsOpen());
     // Free again once the first lets go.
     first.link.ClosePort();
-    EXPECT_EQ(second.link.OpenPortName(sim_->Path()), 0);
-    EXPECT_EQ(second.link.CheckConnection(), 1);
+    EXPECT_EQ(second.link.OpenPortName(sim_->Path()), Result::Ok);
+    EXPECT_EQ(second.link.CheckConnection(), Result::Ok);
 }
 
 TEST_F(LinkE2E, FaultChangedWhileRunning)
 {
     StartSim();
     test::Link host;
-    EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), 1);
+    EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), Result::Ok);
     sim_->Get().SetFault(sim::Fault::Fail);
-    EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), 'F');
+    EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), Result::Refused);
     sim_->Get().SetFault(sim::Fault::None);
-    EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), 1);
+    EXPECT_EQ(Command(host, [](CComm& l) { return l.CheckConnection(); }), Result::Ok);
 }
 
 // ---- the q318sim program ----
@@ -467,9 +471,11 @@ TEST(Q318Sim, ServesUntilTerminatedAndRemovesItsLink)
     EXPECT_EQ(std::filesystem::read_symlink(link), path);
 
     test::Link host;
-    ASSERT_EQ(host.Open(link.string()), 0);
-    EXPECT_TRUE(host.link.ReadFirmwareVersion());
-    EXPECT_EQ(host.link.ProbeDeviceType(), kKvt);
+    ASSERT_EQ(host.Open(link.string()), Result::Ok);
+    EXPECT_EQ(host.link.ReadFirmwareVersion(), Result::Ok);
+    int probed = -1;
+    EXPECT_EQ(host.link.ProbeDeviceType(probed), Result::Ok);
+    EXPECT_EQ(probed, kKvt);
     host.link.ClosePort();
     EXPECT_EQ(host.prompter.Texts(), (std::vector<std::string>{"EPROM(S/W) Version 5.1"}));
 

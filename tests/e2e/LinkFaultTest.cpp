@@ -1,18 +1,25 @@
 // Every device command of the link against every fault of the simulated device: the boxes
-// shown, the result, and a record (and span/zero read-back) left as it was.
+// shown, the result, the time the link waited, and a record (and span/zero read-back) left as
+// it was. The table runs on an in-memory line on the fake clock; one case of each read
+// time-out (nothing comes; part of a reply comes) also runs on a pseudo-terminal against the
+// real termios backend.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "link/Messages.h"
+#include "support/MemorySerialPort.h"
+#include "support/ResultPrint.h"
 #include "support/SimFixture.h"
 
 using namespace q318;
 
 using namespace link;
+using enum link::Result;
 using sim::Fault;
 using ui::Icon;
 
@@ -36,7 +43,8 @@ const char* CmdName(Cmd c)
     return "?";
 }
 
-int RunCommand(Cmd c, CComm& l)
+// The probe's device type lands in `probed`.
+Result RunCommand(Cmd c, CComm& l, int& probed)
 {
     switch (c) {
     case Cmd::Version: return l.ReadFirmwareVersion();
@@ -46,13 +54,13 @@ int RunCommand(Cmd c, CComm& l)
         std::array<byte, kImageBufferSize> image{};
         return l.UploadConfiguration(image.data());
     }
-    case Cmd::Probe: return l.ProbeDeviceType();
+    case Cmd::Probe: return l.ProbeDeviceType(probed);
     case Cmd::Simulate: return l.SimulateOutput(20.0f, 1, 1);
     case Cmd::End: return l.EndSimulation();
     case Cmd::Relay: return l.SetRelay(1);
     case Cmd::Adjust: return l.AdjustSpanZero(-500, 500, 0, 1);
     }
-    return -99;
+    return Result::UnexpectedReply;
 }
 
 struct Box {
@@ -80,26 +88,43 @@ struct FaultCase {
     Fault fault;
     Cmd cmd;
     Boxes boxes;
-    int result;
+    Result result;
 };
 
-// What each command makes of a device that does not answer at all: the link waits out its
-// whole read time-out (100 ms x n + 100 ms), about 10 s for the 103-byte upload reply, so
-// the two upload rows below are the slow ones of this table.
+// The command's delay before its read, and the length of the reply it reads.
+struct Timing {
+    int delayMs;
+    std::size_t replySize;
+};
+
+Timing TimingOf(Cmd c)
+{
+    switch (c) {
+    case Cmd::Version:
+    case Cmd::Check: return {kVersionDelayMs, kVersionReplySize};
+    case Cmd::Download: return {kDownloadDelayMs, kDownloadReplySize};
+    case Cmd::Upload:
+    case Cmd::Probe: return {kUploadDelayMs, kUploadReplySize};
+    default: return {kServiceDelayMs, kServiceReplySize};
+    }
+}
+
+// What each command makes of a device that does not answer at all (or answers only after the
+// link has given up): the link waits out its whole read time-out, 100 ms x n + 100 ms.
 std::vector<FaultCase> NoAnswerRows(Fault f, bool withUpload)
 {
     std::vector<FaultCase> rows = {
-        {f, Cmd::Version, {kNoReplyVersion}, 0},
-        {f, Cmd::Check, {{msg::kTransducerNoReply, Icon::Stop}}, 0},
-        {f, Cmd::Download, {kNoReplyDownload}, 0},
-        {f, Cmd::Simulate, {kNoReplyService}, 0},
-        {f, Cmd::End, kNoReplyEnd, 0},
-        {f, Cmd::Relay, {kNoReplyService}, 0},
-        {f, Cmd::Adjust, {kNoReplyService}, 0},
+        {f, Cmd::Version, {kNoReplyVersion}, NoReply},
+        {f, Cmd::Check, {{msg::kTransducerNoReply, Icon::Stop}}, NoReply},
+        {f, Cmd::Download, {kNoReplyDownload}, NoReply},
+        {f, Cmd::Simulate, {kNoReplyService}, NoReply},
+        {f, Cmd::End, kNoReplyEnd, NoReply},
+        {f, Cmd::Relay, {kNoReplyService}, NoReply},
+        {f, Cmd::Adjust, {kNoReplyService}, NoReply},
     };
     if (withUpload) {
-        rows.push_back({f, Cmd::Upload, {kNoReplyUpload}, 0});
-        rows.push_back({f, Cmd::Probe, {kNoReplyUpload}, 0});
+        rows.push_back({f, Cmd::Upload, {kNoReplyUpload}, NoReply});
+        rows.push_back({f, Cmd::Probe, {kNoReplyUpload}, NoReply});
     }
     return rows;
 }
@@ -108,80 +133,79 @@ std::vector<FaultCase> AllCases()
 {
     std::vector<FaultCase> t = {
         // A healthy device, for contrast.
-        {Fault::None, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, 1},
-        {Fault::None, Cmd::Check, {}, 1},
-        {Fault::None, Cmd::Download, {{msg::kConfigured, Icon::None}}, 1},
-        {Fault::None, Cmd::Upload, {}, 1},
-        {Fault::None, Cmd::Probe, {}, kQ318},
-        {Fault::None, Cmd::Simulate, {}, 1},
-        {Fault::None, Cmd::End, {}, 1},
-        {Fault::None, Cmd::Relay, {}, 1},
-        {Fault::None, Cmd::Adjust, {}, 0},
+        {Fault::None, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, Ok},
+        {Fault::None, Cmd::Check, {}, Ok},
+        {Fault::None, Cmd::Download, {{msg::kConfigured, Icon::None}}, Ok},
+        {Fault::None, Cmd::Upload, {}, Ok},
+        {Fault::None, Cmd::Probe, {}, Ok},
+        {Fault::None, Cmd::Simulate, {}, Ok},
+        {Fault::None, Cmd::End, {}, Ok},
+        {Fault::None, Cmd::Relay, {}, Ok},
+        {Fault::None, Cmd::Adjust, {}, Ok},
 
-        // 'F': the device rejects the request. The version query shows nothing for it, the
-        // connection check hands the letter back.
-        {Fault::Fail, Cmd::Version, {}, 0},
-        {Fault::Fail, Cmd::Check, {}, 'F'},
-        {Fault::Fail, Cmd::Download, {{msg::kDownloadCommError, Icon::None}}, 0},
-        {Fault::Fail, Cmd::Upload, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Probe, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Simulate, {kCommErr}, 0},
-        {Fault::Fail, Cmd::End, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Relay, {kCommErr}, 0},
-        {Fault::Fail, Cmd::Adjust, {kCommErr}, 0},
+        // 'F': the device rejects the request. The version query and the connection check
+        // show nothing for it.
+        {Fault::Fail, Cmd::Version, {}, Refused},
+        {Fault::Fail, Cmd::Check, {}, Refused},
+        {Fault::Fail, Cmd::Download, {{msg::kDownloadCommError, Icon::None}}, Refused},
+        {Fault::Fail, Cmd::Upload, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Probe, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Simulate, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::End, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Relay, {kCommErr}, Refused},
+        {Fault::Fail, Cmd::Adjust, {kCommErr}, Refused},
 
         // Calibration mode: 'e' to 'R' and 'D', 'i' to the service commands. The download
         // knows no 'e' and takes it for a missing device.
-        {Fault::Calibration, Cmd::Version, {}, 0},
-        {Fault::Calibration, Cmd::Check, {}, 'e'},
-        {Fault::Calibration, Cmd::Download, {kNoReplyDownload}, 0},
-        {Fault::Calibration, Cmd::Upload, {{msg::kUploadCalibration, Icon::None}}, 0},
-        {Fault::Calibration, Cmd::Probe, {{msg::kProbeCalibration, Icon::None}}, 0},
-        {Fault::Calibration, Cmd::Simulate, {kServiceCal}, 0},
-        {Fault::Calibration, Cmd::End, {kServiceCal}, 0},
-        {Fault::Calibration, Cmd::Relay, {kServiceCal}, 0},
-        {Fault::Calibration, Cmd::Adjust, {{msg::kAdjustCalibration, Icon::None}}, 0},
+        {Fault::Calibration, Cmd::Version, {}, CalibrationMode},
+        {Fault::Calibration, Cmd::Check, {}, CalibrationMode},
+        {Fault::Calibration, Cmd::Download, {kNoReplyDownload}, UnexpectedReply},
+        {Fault::Calibration, Cmd::Upload, {{msg::kUploadCalibration, Icon::None}}, CalibrationMode},
+        {Fault::Calibration, Cmd::Probe, {{msg::kProbeCalibration, Icon::None}}, CalibrationMode},
+        {Fault::Calibration, Cmd::Simulate, {kServiceCal}, CalibrationMode},
+        {Fault::Calibration, Cmd::End, {kServiceCal}, CalibrationMode},
+        {Fault::Calibration, Cmd::Relay, {kServiceCal}, CalibrationMode},
+        {Fault::Calibration, Cmd::Adjust, {{msg::kAdjustCalibration, Icon::None}}, CalibrationMode},
 
         // A wrong upload CRC; the other replies carry none that the link checks.
-        {Fault::BadCrc, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, 1},
-        {Fault::BadCrc, Cmd::Check, {}, 1},
-        {Fault::BadCrc, Cmd::Download, {{msg::kConfigured, Icon::None}}, 1},
-        {Fault::BadCrc, Cmd::Upload, {kCommErr}, 0},
-        {Fault::BadCrc, Cmd::Probe, {kCommErr}, 0},
-        {Fault::BadCrc, Cmd::Simulate, {}, 1},
-        {Fault::BadCrc, Cmd::End, {}, 1},
-        {Fault::BadCrc, Cmd::Relay, {}, 1},
-        {Fault::BadCrc, Cmd::Adjust, {}, 0},
+        {Fault::BadCrc, Cmd::Version, {{"EPROM(S/W) Version 3.2", Icon::None}}, Ok},
+        {Fault::BadCrc, Cmd::Check, {}, Ok},
+        {Fault::BadCrc, Cmd::Download, {{msg::kConfigured, Icon::None}}, Ok},
+        {Fault::BadCrc, Cmd::Upload, {kCommErr}, CorruptReply},
+        {Fault::BadCrc, Cmd::Probe, {kCommErr}, CorruptReply},
+        {Fault::BadCrc, Cmd::Simulate, {}, Ok},
+        {Fault::BadCrc, Cmd::End, {}, Ok},
+        {Fault::BadCrc, Cmd::Relay, {}, Ok},
+        {Fault::BadCrc, Cmd::Adjust, {}, Ok},
 
         // Half a reply. Commands judged by the first byte alone still succeed (the device did
         // act); the upload misses its CRC; the version and the span/zero read-back miss their
         // values and count as no answer.
-        {Fault::Short, Cmd::Version, {kNoReplyVersion}, 0},
-        {Fault::Short, Cmd::Check, {}, 1},
-        {Fault::Short, Cmd::Download, {{msg::kConfigured, Icon::None}}, 1},
-        {Fault::Short, Cmd::Upload, {kCommErr}, 0},
-        {Fault::Short, Cmd::Probe, {kCommErr}, 0},
-        {Fault::Short, Cmd::Simulate, {}, 1},
-        {Fault::Short, Cmd::End, {}, 1},
-        {Fault::Short, Cmd::Relay, {}, 1},
-        {Fault::Short, Cmd::Adjust, {kNoReplyService}, 0},
+        {Fault::Short, Cmd::Version, {kNoReplyVersion}, CorruptReply},
+        {Fault::Short, Cmd::Check, {}, Ok},
+        {Fault::Short, Cmd::Download, {{msg::kConfigured, Icon::None}}, Ok},
+        {Fault::Short, Cmd::Upload, {kCommErr}, CorruptReply},
+        {Fault::Short, Cmd::Probe, {kCommErr}, CorruptReply},
+        {Fault::Short, Cmd::Simulate, {}, Ok},
+        {Fault::Short, Cmd::End, {}, Ok},
+        {Fault::Short, Cmd::Relay, {}, Ok},
+        {Fault::Short, Cmd::Adjust, {kNoReplyService}, CorruptReply},
 
-        // Noise: no reply letter, so the no-answer texts (the version query shows nothing,
-        // the connection check hands the byte back).
-        {Fault::Garbage, Cmd::Version, {}, 0},
-        {Fault::Garbage, Cmd::Check, {}, sim::kGarbageLead},
-        {Fault::Garbage, Cmd::Download, {kNoReplyDownload}, 0},
-        {Fault::Garbage, Cmd::Upload, {kNoReplyUpload}, 0},
-        {Fault::Garbage, Cmd::Probe, {kNoReplyUpload}, 0},
-        {Fault::Garbage, Cmd::Simulate, {kNoReplyService}, 0},
-        {Fault::Garbage, Cmd::End, kNoReplyEnd, 0},
-        {Fault::Garbage, Cmd::Relay, {kNoReplyService}, 0},
-        {Fault::Garbage, Cmd::Adjust, {kNoReplyService}, 0},
+        // Noise: no reply letter, so the no-answer texts (the version query and the
+        // connection check show nothing: something is connected).
+        {Fault::Garbage, Cmd::Version, {}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Check, {}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Download, {kNoReplyDownload}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Upload, {kNoReplyUpload}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Probe, {kNoReplyUpload}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Simulate, {kNoReplyService}, UnexpectedReply},
+        {Fault::Garbage, Cmd::End, kNoReplyEnd, UnexpectedReply},
+        {Fault::Garbage, Cmd::Relay, {kNoReplyService}, UnexpectedReply},
+        {Fault::Garbage, Cmd::Adjust, {kNoReplyService}, UnexpectedReply},
     };
     const auto silent = NoAnswerRows(Fault::Silent, true);
-    // A reply just past the time-out looks like none; the upload rows would only repeat
-    // the silent ones at twice their cost.
-    const auto slow = NoAnswerRows(Fault::Slow, false);
+    // A reply just past the time-out looks like none.
+    const auto slow = NoAnswerRows(Fault::Slow, true);
     t.insert(t.end(), silent.begin(), silent.end());
     t.insert(t.end(), slow.begin(), slow.end());
     return t;
@@ -203,27 +227,32 @@ ConfigRecord Before()
     return r;
 }
 
-class LinkFault : public ::testing::TestWithParam<FaultCase> {};
-
-TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
+// The fake time a command takes on the in-memory line: the settle time and the command's
+// delay, then the read, which ends at once on a whole reply, 100 ms after the last byte of a
+// partial one, and after 100 ms x n + 100 ms when nothing (in time) comes.
+std::int64_t ExpectedFakeMs(const FaultCase& c)
 {
-    const FaultCase& c = GetParam();
-    test::ScopedSimulator sim({.device = {.fault = c.fault}});
-    ASSERT_TRUE(sim.Ok()) << sim.Error();
+    const Timing t = TimingOf(c.cmd);
+    const std::int64_t before = kSettleMs + t.delayMs;
+    switch (c.fault) {
+    case Fault::Silent:
+    case Fault::Slow: return before + ReadTotalTimeoutMs(t.replySize);
+    case Fault::Short: return before + kReadIntervalMs;
+    default: return before;
+    }
+}
 
-    test::Link host;
-    host.link.Record() = Before();
-    host.link.SpanReadback = 123;
-    host.link.ZeroReadback = -45;
-    ASSERT_EQ(host.Open(sim.Path()), 0);
-    const int result = RunCommand(c.cmd, host.link);
-    host.link.ClosePort();
-
+template <typename Host>
+void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed)
+{
     Boxes shown;
     for (const auto& b : host.prompter.Boxes())
         shown.push_back({b.text, b.icon});
     EXPECT_EQ(shown, c.boxes);
     EXPECT_EQ(result, c.result);
+    if (c.cmd == Cmd::Probe) {
+        EXPECT_EQ(probed, result == Ok ? kQ318 : -1);
+    }
 
     const bool healthy = c.fault == Fault::None || c.fault == Fault::BadCrc;
     if (c.fault == Fault::None && c.cmd == Cmd::Upload) {
@@ -241,8 +270,72 @@ TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkFault, ::testing::ValuesIn(AllCases()), [](const auto& info) {
+template <typename Host>
+void PrepareHost(Host& host)
+{
+    host.link.Record() = Before();
+    host.link.SpanReadback = 123;
+    host.link.ZeroReadback = -45;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info)
+{
     return std::string(sim::FaultName(info.param.fault)) + "_" + CmdName(info.param.cmd);
-});
+}
+
+class LinkFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
+{
+    const FaultCase& c = GetParam();
+    test::MemoryLink host({.fault = c.fault});
+    PrepareHost(host);
+    ASSERT_EQ(host.Open(), Ok);
+    int probed = -1;
+    const Result result = RunCommand(c.cmd, host.link, probed);
+    host.link.ClosePort();
+
+    ExpectAsSpecified(c, host, result, probed);
+    EXPECT_EQ(host.clock.TotalMs(), ExpectedFakeMs(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkFault, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The same rows through the termios backend and a simulator on a pseudo-terminal, where the
+// read time-outs are real time.
+class LinkFaultOnPty : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LinkFaultOnPty, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
+{
+    const FaultCase& c = GetParam();
+    test::ScopedSimulator sim({.device = {.fault = c.fault}});
+    ASSERT_TRUE(sim.Ok()) << sim.Error();
+
+    test::Link host;
+    PrepareHost(host);
+    ASSERT_EQ(host.Open(sim.Path()), Ok);
+    int probed = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const Result result = RunCommand(c.cmd, host.link, probed);
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    host.link.ClosePort();
+
+    ExpectAsSpecified(c, host, result, probed);
+    // The read gave up no earlier than the rule allows (a loaded machine may make it later).
+    EXPECT_GE(waited, ExpectedFakeMs(c) - kSettleMs - TimingOf(c.cmd).delayMs);
+}
+
+// One row per kind of read time-out: nothing comes at all; half a reply comes, then nothing.
+std::vector<FaultCase> PtyCases()
+{
+    std::vector<FaultCase> rows;
+    for (const FaultCase& c : AllCases())
+        if ((c.fault == Fault::Silent && c.cmd == Cmd::Check) || (c.fault == Fault::Short && c.cmd == Cmd::Version))
+            rows.push_back(c);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkFaultOnPty, ::testing::ValuesIn(PtyCases()), CaseName);
 
 }  // namespace

@@ -22,9 +22,10 @@
 #include "qt/frame/MainWindow.h"
 #include "sim/PtySimulator.h"
 #include "../support/TempDir.h"
+#include "support/FakeClock.h"
 #include "ui/Clock.h"
 #include "ui/DialogDriver.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 #include "view/FormLayout.h"
 #include "view/ViewTexts.h"
 

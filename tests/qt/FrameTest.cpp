@@ -23,8 +23,9 @@
 #include "qt/frame/MainWindow.h"
 #include "sim/PtySimulator.h"
 #include "../support/TempDir.h"
+#include "support/FakeClock.h"
 #include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 

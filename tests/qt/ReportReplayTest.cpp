@@ -34,8 +34,8 @@
 #include "qt/report/ReportOutput.h"
 #include "qt/report/ReportPainter.h"
 #include "../support/TempDir.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 #include "view/Report.h"
 #include "view/ViewTexts.h"
 

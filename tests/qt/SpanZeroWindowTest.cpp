@@ -20,7 +20,7 @@
 #include "qt/frame/MainWindow.h"
 #include "service/SpanZeroAdjust.h"
 #include "sim/PtySimulator.h"
-#include "ui/Clock.h"
+#include "support/FakeClock.h"
 
 using namespace q318;
 

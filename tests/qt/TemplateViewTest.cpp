@@ -19,7 +19,7 @@
 #include "qt/QtPrompter.h"
 #include "qt/TemplateView.h"
 #include "ui/Dialog.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 

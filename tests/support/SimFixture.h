@@ -4,8 +4,8 @@
 //   test::ScopedSimulator sim({.device = {.model = sim::Model::Kvt}});
 //   ASSERT_TRUE(sim.Ok()) << sim.Error();
 //   test::Link host;                                 // CComm + ScriptedPrompter + FakeClock
-//   ASSERT_EQ(host.link.OpenPortName(sim.Path()), 0);
-//   host.link.ProbeDeviceType();                     // real termios code, real protocol
+//   ASSERT_EQ(host.link.OpenPortName(sim.Path()), link::Result::Ok);
+//   host.link.CheckConnection();                     // real termios code, real protocol
 //   sim->SetFault(sim::Fault::Silent);               // change the device while it runs
 //   sim->Snapshot().RelayOn();                       // inspect it
 //
@@ -15,9 +15,10 @@
 #include <string>
 
 #include "link/Comm.h"
+#include "support/ResultPrint.h"
 #include "sim/PtySimulator.h"
-#include "ui/Clock.h"
-#include "ui/ScriptedPrompter.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace q318;
 
@@ -53,11 +54,11 @@ struct Link {
     ui::FakeClock clock;
     link::CComm link{prompter, clock};
 
-    // Opens the port and waits the settle time, as every device command does; 0 = ready.
-    int Open(const std::string& path)
+    // Opens the port and waits the settle time, as every device command does.
+    link::Result Open(const std::string& path)
     {
-        const int rc = link.OpenPortName(path);
-        if (rc == 0)
+        const link::Result rc = link.OpenPortName(path);
+        if (rc == link::Result::Ok)
             clock.Sleep(link::kSettleMs);
         return rc;
     }

@@ -14,7 +14,7 @@ class DialogDriver;
 
 namespace q318::ui {
 
-// A scripted person for tests and batch runs: records every box, answers from a queue
+// A scripted person for tests and benchmarks: records every box, answers from a queue
 // (OK/Yes by default), and answers file dialogs from queues (cancel when empty).
 class ScriptedPrompter : public Prompter {
 public:
