@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/CommandLine.h"
 #include "document/Q318conDoc.h"
 
 namespace q318::app {
@@ -58,88 +59,65 @@ std::string UsageText()
            "  FILE.velt                  open this configuration file\n"
            "  --simulate                 run COM1 on the built-in simulated Q318 transducer\n"
            "  --simulate-device MODEL    the same with the model q318 or kvt\n"
+           "  --port P                   use P (COM1..COM4 or a device path) as COM1 for this run\n"
            "usage: q318con --export-pdf OUT.pdf FILE.velt\n"
            "       q318con --print FILE.velt\n"
            "  --export-pdf OUT.pdf       write the printed report of FILE.velt to OUT.pdf, no window\n"
-           "  --print                    print the report of FILE.velt on the default printer, no window\n";
+           "  --print                    print the report of FILE.velt on the default printer, no window\n"
+           "usage: q318con --help | --version\n";
 }
 
 CommandLineInfo CQ318conApp::ParseCommandLine(const std::vector<std::string>& args)
 {
     CommandLineInfo info;
-    bool namesOnly = false;  // after "--" everything is a file name
-    for (std::size_t i = 0; i < args.size() && info.error.empty(); ++i) {
-        const std::string& a = args[i];
-        if (!namesOnly && a == "--") {
-            namesOnly = true;
-            continue;
-        }
-        if (namesOnly || a.size() < 2 || a.compare(0, 2, "--") != 0) {
-            if (!info.fileName.empty())
-                info.error = "only one file can be opened: " + a;
-            else if (a.empty())
-                info.error = "empty file name";
-            else
-                info.fileName = a;
-            continue;
-        }
-        std::string option = a;
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = a.find('='); eq != std::string::npos) {
-            option = a.substr(0, eq);
-            value = a.substr(eq + 1);
-            hasValue = true;
-        }
-        if (option == "--simulate" && !hasValue) {
-            info.simulate = true;
-        } else if (option == "--simulate-device") {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    info.error = "--simulate-device needs a model (q318 or kvt)";
-                    break;
-                }
-                value = args[++i];
-            }
-            const auto model = ParseSimulatedModel(value);
-            if (!model) {
-                info.error = "unknown simulated device '" + value + "' (q318 or kvt)";
-                break;
-            }
-            info.simulate = true;
-            info.simulatedModel = *model;
-        } else if (option == "--export-pdf") {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    info.error = "--export-pdf needs the PDF file to write";
-                    break;
-                }
-                value = args[++i];
-            }
-            if (value.empty()) {
-                info.error = "--export-pdf needs the PDF file to write";
-                break;
-            }
-            info.exportPdfPath = value;
-        } else if (option == "--print" && !hasValue) {
-            info.printDirect = true;
-        } else if (option == "--quit-after-start" && !hasValue) {
-            info.quitAfterStart = true;
-        } else if (option == "--report-startup" && !hasValue) {
-            info.reportStartup = true;
-        } else if (option == "--help" && !hasValue) {
-            info.showUsage = true;
-        } else {
-            info.error = "unknown option " + a;
-        }
+    CLI::App parser("q318con", "q318con");
+    AddStandardOptions(parser, "q318con");
+    std::string model;
+    parser.add_option("FILE.velt", info.fileName);
+    parser.add_flag("--simulate", info.simulate)->disable_flag_override();
+    CLI::Option* simulateDevice = parser.add_option("--simulate-device", model);
+    parser.add_option("--port", info.port)->transform(DeviceName());
+    // Without a value it is refused below with the reason, not with the parser's words.
+    CLI::Option* exportPdfOption = parser.add_option("--export-pdf", info.exportPdfPath)->expected(0, 1);
+    parser.add_flag("--print", info.printDirect)->disable_flag_override();
+    parser.add_flag("--quit-after-start", info.quitAfterStart)->disable_flag_override();
+    parser.add_flag("--report-startup", info.reportStartup)->disable_flag_override();
+
+    const ParseResult parsed = ParseArguments(parser, args);
+    switch (parsed.outcome) {
+    case Parsed::Help: info.showUsage = true; return info;
+    case Parsed::Version: info.showVersion = true; return info;
+    case Parsed::UsageError: info.error = parsed.text; return info;
+    case Parsed::Run: break;
     }
-    if (info.error.empty() && (info.printDirect || !info.exportPdfPath.empty())) {
+    if (parser.get_option("FILE.velt")->count() > 0 && info.fileName.empty()) {
+        info.error = "empty file name";
+        return info;
+    }
+    if (simulateDevice->count() > 0) {
+        const auto m = ParseSimulatedModel(model);
+        if (!m) {
+            info.error = "unknown simulated device '" + model + "' (q318 or kvt)";
+            return info;
+        }
+        info.simulate = true;
+        info.simulatedModel = *m;
+    }
+    if (exportPdfOption->count() > 0 && info.exportPdfPath.empty()) {
+        info.error = "--export-pdf needs the PDF file to write";
+        return info;
+    }
+    if (info.simulate && !info.port.empty()) {
+        info.error = "--port and --simulate cannot be used together: the simulator is COM1";
+        return info;
+    }
+    if (info.printDirect || !info.exportPdfPath.empty()) {
         const char* option = info.printDirect ? "--print" : "--export-pdf";
         if (info.printDirect && !info.exportPdfPath.empty())
             info.error = "--print and --export-pdf cannot be used together";
         else if (info.fileName.empty())
             info.error = std::string(option) + " needs the configuration file to render";
-        else if (info.simulate || info.quitAfterStart || info.reportStartup)
+        else if (info.simulate || info.quitAfterStart || info.reportStartup || !info.port.empty())
             info.error = std::string(option) + " runs without a window and takes no other option";
     }
     return info;

@@ -35,6 +35,8 @@ struct CommandLineInfo {
     bool quitAfterStart = false;  // leave once the main window has been painted (tests)
     bool reportStartup = false;   // print the start-up time, then leave (benchmarks)
     bool showUsage = false;
+    bool showVersion = false;
+    std::string port;             // COM1..COM4 or a device path that stands in for COM1 this run
     // Without a window: render the file's report into this PDF, or print it on the default
     // printer, then leave.
     std::string exportPdfPath;
@@ -56,8 +58,8 @@ class CQ318conApp {
 public:
     static const char* Title() { return ui::kAppTitle; }
 
-    // Arguments without the program name. Options start with "--"; the first other
-    // argument is the file to open.
+    // Arguments without the program name. Options start with "--"; the one other argument
+    // is the file to open.
     static CommandLineInfo ParseCommandLine(const std::vector<std::string>& args);
 
     explicit CQ318conApp(CommandLineInfo info = {}) : info_(std::move(info)) {}

@@ -234,7 +234,7 @@ std::string Sibling(const std::string& name)
 {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return (self.parent_path().parent_path() / name).string();
+    return (self.parent_path() / name).string();
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 # Needs Xvfb and xdotool.
 set -eu
 src=$(cd "$(dirname "$0")/.." && pwd)
-con=${1:-"$src/build/qt/q318con"}
+con=${1:-"$src/build/bin/q318con"}
 seconds=${2:-20}
 display=:${3:-95}
 home=$(mktemp -d)

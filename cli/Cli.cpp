@@ -2,162 +2,36 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
-#include <set>
 #include <unistd.h>
 
-#include "cli/CliPrompter.h"
+#include "app/CommandLine.h"
 #include "cli/RecordFormat.h"
 #include "cli/ZeroSpan.h"
 #include "document/Q318conDoc.h"
-#include "view/ViewTexts.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
 #include "ui/Clock.h"
+#include "ui/StreamPrompter.h"
+#include "view/ViewTexts.h"
 
 namespace q318::cli {
 
-const char* UsageText()
-{
-    return "usage: q318cli COMMAND [ARGUMENTS] [OPTIONS]\n"
-           "\n"
-           "Files:\n"
-           "  new OUT.velt [--device q318|hx40b|kvt]   write a fresh configuration file\n"
-           "  dump FILE.velt [--json]                  print every record member of FILE\n"
-           "  frame FILE.velt                          print the 103-byte 'D' frame written for FILE\n"
-           "  show FILE.velt                           print the texts the configuration view shows\n"
-           "\n"
-           "Device (each opens the port, waits 1200 ms, exchanges, closes):\n"
-           "  write FILE.velt --port P                 Write Configuration\n"
-           "  read OUT.velt --port P                   Read Configuration; saves OUT when it succeeded\n"
-           "  version --port P                         Read Firmware Version\n"
-           "  relay on|off --port P                    switch the alarm relay\n"
-           "  output 1|2 VALUE mA|V --port P           simulate an output value\n"
-           "                                           (-35..35 mA, -30..30 V)\n"
-           "  end-simulation --port P                  end simulation and adjustment\n"
-           "  adjust 1|2 --span N --zero N [--store] --port P\n"
-           "                                           span/zero correction in counts; prints the\n"
-           "                                           device's read-back\n"
-           "  zero-span 1|2 --port P [span=X] [zero=Y] [--store] [--script S|-] [--json]\n"
-           "                                           Adjustment Zero/Span on channel 1 (output 2)\n"
-           "                                           or 2 (output 1): prints the entries read back;\n"
-           "                                           types span/zero (mA or V), lets one live send\n"
-           "                                           happen, --store stores them; then Exit.\n"
-           "                                           Script actions: type ID TEXT, click ID, enter,\n"
-           "                                           tick, wait MS, step ID +1|-1, exit, snapshot\n"
-           "\n"
-           "P is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device path.\n"
-           "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
-           "Exit status: 0 done, 1 the port, link or device failed or refused, 2 usage or file error.\n";
-}
-
 namespace {
 
-struct CommandSpec {
-    const char* name;
-    int positionals;
-    std::set<std::string> valueOptions;
-    std::set<std::string> flagOptions;
-    std::set<std::string> required;
-};
+static_assert(kExitUsage == app::kExitUsage);
 
-const std::vector<CommandSpec>& Commands()
+// A bad value gets its reason and a pointer to the help.
+int UsageError(const std::string& why)
 {
-    static const std::vector<CommandSpec> commands = {
-        {"new", 1, {"--device"}, {}, {}},
-        {"dump", 1, {}, {"--json"}, {}},
-        {"frame", 1, {}, {}, {}},
-        {"show", 1, {}, {}, {}},
-        {"write", 1, {"--port"}, {}, {"--port"}},
-        {"read", 1, {"--port"}, {}, {"--port"}},
-        {"version", 0, {"--port"}, {}, {"--port"}},
-        {"relay", 1, {"--port"}, {}, {"--port"}},
-        {"output", 3, {"--port"}, {}, {"--port"}},
-        {"end-simulation", 0, {"--port"}, {}, {"--port"}},
-        {"adjust", 1, {"--port", "--span", "--zero"}, {"--store"}, {"--port", "--span", "--zero"}},
-    };
-    return commands;
-}
-
-struct Parsed {
-    const CommandSpec* spec = nullptr;
-    std::vector<std::string> positionals;
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-};
-
-// A command line of the wrong shape gets the whole usage; a bad value only its reason.
-int UsageError(const std::string& why, bool withUsage = false)
-{
-    if (withUsage)
-        std::fprintf(stderr, "q318cli: %s\n\n%s", why.c_str(), UsageText());
-    else
-        std::fprintf(stderr, "q318cli: %s\nTry 'q318cli --help'.\n", why.c_str());
+    std::fprintf(stderr, "q318cli: %s\nTry 'q318cli --help'.\n", why.c_str());
     return kExitUsage;
-}
-
-// A leading '-' followed by a digit or a point is a negative number, not an option.
-bool LooksLikeOption(const std::string& a)
-{
-    if (a.size() < 2 || a[0] != '-')
-        return false;
-    return !(std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
-}
-
-// Returns an error text, empty when the arguments fit the command.
-std::string Parse(const std::vector<std::string>& args, Parsed& p)
-{
-    for (const CommandSpec& c : Commands())
-        if (args[0] == c.name)
-            p.spec = &c;
-    if (!p.spec)
-        return "unknown command '" + args[0] + "'";
-    bool optionsEnded = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded || !LooksLikeOption(a)) {
-            p.positionals.push_back(a);
-            continue;
-        }
-        if (a == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = a;
-        std::optional<std::string> value;
-        if (const auto eq = a.find('='); eq != std::string::npos) {
-            name = a.substr(0, eq);
-            value = a.substr(eq + 1);
-        }
-        if (p.spec->flagOptions.count(name)) {
-            if (value)
-                return "option " + name + " takes no value";
-            p.flags.insert(name);
-        } else if (p.spec->valueOptions.count(name)) {
-            if (!value) {
-                if (i + 1 >= args.size())
-                    return "option " + name + " needs a value";
-                value = args[++i];
-            }
-            if (p.values.count(name))
-                return "option " + name + " given twice";
-            p.values[name] = *value;
-        } else {
-            return "unknown option '" + name + "' for " + p.spec->name;
-        }
-    }
-    if (static_cast<int>(p.positionals.size()) != p.spec->positionals)
-        return std::string(p.spec->name) + " takes " + std::to_string(p.spec->positionals) + " argument" +
-               (p.spec->positionals == 1 ? "" : "s") + ", got " + std::to_string(p.positionals.size());
-    for (const std::string& r : p.spec->required)
-        if (!p.values.count(r))
-            return std::string(p.spec->name) + " needs " + r;
-    return {};
 }
 
 std::optional<double> ParseReal(const std::string& s)
@@ -184,20 +58,6 @@ std::optional<long> ParseInteger(const std::string& s, long lo, long hi)
     return v;
 }
 
-// COM1..COM4, or anything else that is not a COM name, taken as a device path.
-bool ValidPort(const std::string& p)
-{
-    if (p.empty())
-        return false;
-    const bool comLike = p.size() >= 3 && std::toupper(static_cast<unsigned char>(p[0])) == 'C' &&
-                         std::toupper(static_cast<unsigned char>(p[1])) == 'O' &&
-                         std::toupper(static_cast<unsigned char>(p[2])) == 'M' && p.find('/') == std::string::npos;
-    if (!comLike)
-        return true;
-    const int n = link::PortTable::ComNumber(p);
-    return n >= 1 && n <= link::PortTable::kPorts;
-}
-
 int ExitFor(document::Outcome o)
 {
     switch (o) {
@@ -209,109 +69,33 @@ int ExitFor(document::Outcome o)
     return kExitDevice;
 }
 
-// Progress for the service commands, which the document does not wrap.
-class ProgressLine {
+// Output 2 is wire channel 1, output 1 channel 2.
+std::optional<link::byte> ChannelFor(const std::string& output)
+{
+    if (output == "2")
+        return 1;
+    if (output == "1")
+        return 2;
+    return std::nullopt;
+}
+
+// What a command runs with: the person at the terminal, real time, a fresh document.
+class Session {
 public:
-    ProgressLine(ui::Prompter& p, const std::string& text) : p_(p) { p_.Progress(text); }
-    ~ProgressLine() { p_.Progress({}); }
+    explicit Session(ui::Prompter& prompter) : prompter_(prompter), doc_(prompter, clock_) {}
 
-private:
-    ui::Prompter& p_;
-};
+    document::CQ318conDoc& Doc() { return doc_; }
 
-class Runner {
-public:
-    Runner(const Parsed& p, CliPrompter& prompter) : p_(p), prompter_(prompter), doc_(prompter, clock_) {}
+    // Device commands name their port; the document opens it for each exchange.
+    void UsePort(const std::string& port) { doc_.PortOverride = port; }
 
-    int Run()
-    {
-        const std::string name = p_.spec->name;
-        if (p_.values.count("--port")) {
-            const std::string& port = p_.values.at("--port");
-            if (!ValidPort(port))
-                return UsageError("port '" + port + "' is neither COM1..COM4 nor a device path");
-            doc_.PortOverride = port;
-        }
-        if (name == "new")
-            return New();
-        if (name == "dump" || name == "frame" || name == "show" || name == "write") {
-            if (const document::Outcome o = doc_.OpenDocumentFile(p_.positionals[0]); o != document::Outcome::Done)
-                return ExitFor(o);
-            if (name == "dump") {
-                const std::string text = p_.flags.count("--json") ? DumpJson(doc_.Comm) : DumpText(doc_.Comm);
-                std::fputs(text.c_str(), stdout);
-                return kExitOk;
-            }
-            if (name == "show") {
-                // The view writes back into what it shows; the loaded file stays as it was.
-                link::ConfigRecord shown = doc_.Comm;
-                view::TextBuilder builder;
-                std::fputs(view::FormatTextsForCli(builder.Rebuild(shown)).c_str(), stdout);
-                return kExitOk;
-            }
-            if (name == "frame") {
-                const link::ConfigRecord& r = doc_.Comm;
-                const auto frame = link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
-                std::printf("%s\n", HexBytes(frame).c_str());
-                return kExitOk;
-            }
-            return ExitFor(doc_.OnWriteConfiguration());
-        }
-        if (name == "read") {
-            const document::Outcome o = doc_.OnReadConfiguration();
-            if (o != document::Outcome::Done)
-                return ExitFor(o);
-            return ExitFor(doc_.SaveDocumentFile(p_.positionals[0]));
-        }
-        if (name == "version")
-            return ExitFor(doc_.OnReadFirmwareVersion());
-        if (name == "relay")
-            return Relay();
-        if (name == "output")
-            return Output();
-        if (name == "end-simulation")
-            return Service("Ending simulation", [](link::CComm& link) { return link.EndSimulation(); });
-        if (name == "adjust")
-            return Adjust();
-        return UsageError("unknown command '" + name + "'");
-    }
+    document::Outcome Open(const std::string& file) { return doc_.OpenDocumentFile(file); }
 
-private:
-    int New()
-    {
-        int type = link::kQ318;
-        if (p_.values.count("--device")) {
-            const std::string& d = p_.values.at("--device");
-            if (d == "q318")
-                type = link::kQ318;
-            else if (d == "hx40b")
-                type = link::kHx40b;
-            else if (d == "kvt")
-                type = link::kKvt;
-            else
-                return UsageError("unknown device '" + d + "' (q318, hx40b or kvt)");
-        }
-        doc_.Comm.DeviceType = type;
-        doc_.DeviceSelct.DeviceType = type;
-        doc_.ConfigPar.DeviceType = type;
-        return ExitFor(doc_.SaveDocumentFile(p_.positionals[0]));
-    }
-
-    // Output 2 is wire channel 1, output 1 channel 2.
-    static std::optional<link::byte> ChannelFor(const std::string& output)
-    {
-        if (output == "2")
-            return 1;
-        if (output == "1")
-            return 2;
-        return std::nullopt;
-    }
-
-    template <typename F>
-    int Service(const std::string& what, F command)
+    // A service command the document does not wrap: open the port, run it, close.
+    int Service(const std::string& what, const std::function<link::Result(link::CComm&)>& command)
     {
         link::CComm link(prompter_, clock_);
-        ProgressLine progress(prompter_, what + " on " + doc_.PortName() + " ...");
+        ui::ProgressScope progress(prompter_, what + " on " + doc_.PortName() + " ...");
         if (!doc_.OpenDevicePort(link))
             return kExitDevice;
         const link::Result result = command(link);
@@ -319,101 +103,358 @@ private:
         return link::Succeeded(result) ? kExitOk : kExitDevice;
     }
 
-    int Relay()
-    {
-        const std::string& state = p_.positionals[0];
-        if (state != "on" && state != "off")
-            return UsageError("relay takes on or off, not '" + state + "'");
-        const link::byte on = state == "on" ? 1 : 0;
-        return Service("Switching the relay " + state, [on](link::CComm& link) { return link.SetRelay(on); });
-    }
-
-    int Output()
-    {
-        const auto channel = ChannelFor(p_.positionals[0]);
-        if (!channel)
-            return UsageError("output is 1 or 2, not '" + p_.positionals[0] + "'");
-        const auto value = ParseReal(p_.positionals[1]);
-        if (!value)
-            return UsageError("'" + p_.positionals[1] + "' is not a number");
-        const std::string& unit = p_.positionals[2];
-        int current;
-        if (unit == "mA") {
-            current = 1;
-            if (*value < -35.0 || *value > 35.0)
-                return UsageError("a current must lie within -35..35 mA");
-        } else if (unit == "V") {
-            current = 0;
-            if (*value < -30.0 || *value > 30.0)
-                return UsageError("a voltage must lie within -30..30 V");
-        } else {
-            return UsageError("the unit is mA or V, not '" + unit + "'");
-        }
-        const float v = static_cast<float>(*value);
-        const link::byte ch = *channel;
-        return Service("Simulating output " + p_.positionals[0],
-                       [v, current, ch](link::CComm& link) { return link.SimulateOutput(v, current, ch); });
-    }
-
-    int Adjust()
-    {
-        const auto channel = ChannelFor(p_.positionals[0]);
-        if (!channel)
-            return UsageError("output is 1 or 2, not '" + p_.positionals[0] + "'");
-        // The device takes 16-bit corrections; anything wider would be cut without a word.
-        const auto span = ParseInteger(p_.values.at("--span"), -32768, 32767);
-        const auto zero = ParseInteger(p_.values.at("--zero"), -32768, 32767);
-        if (!span)
-            return UsageError("--span takes a whole number of counts within -32768..32767, not '" +
-                              p_.values.at("--span") + "'");
-        if (!zero)
-            return UsageError("--zero takes a whole number of counts within -32768..32767, not '" +
-                              p_.values.at("--zero") + "'");
-        const link::byte store = p_.flags.count("--store") ? 1 : 0;
-        const link::byte ch = *channel;
-        int spanBack = 0;
-        int zeroBack = 0;
-        const int rc = Service("Adjusting output " + p_.positionals[0], [&](link::CComm& link) {
-            const link::Result result =
-                link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
-            spanBack = link.SpanReadback;
-            zeroBack = link.ZeroReadback;
-            return result;
-        });
-        if (rc == kExitOk)
-            std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);
-        return rc;
-    }
-
-    const Parsed& p_;
-    CliPrompter& prompter_;
+private:
+    ui::Prompter& prompter_;
     ui::RealClock clock_;
     document::CQ318conDoc doc_;
 };
 
+using Runner = std::function<int(Session&)>;
+
+enum class Group { Files, Device };
+
+// One row per command: the usage line, and how the command declares its arguments to the
+// parser. `define` binds the arguments to state of its own and returns what runs the command.
+struct Command {
+    const char* name;
+    const char* synopsis;  // what follows the name in the usage
+    const char* summary;   // lines separated by '\n'
+    Group group;
+    Runner (*define)(CLI::App& command);
+};
+
+// The port of a device command, checked as every program checks a port.
+void AddPort(CLI::App& c, std::string& port)
+{
+    c.add_option("--port", port, "COM1..COM4 or a device path")->required()->transform(app::DeviceName());
+}
+
+template <typename Args>
+std::shared_ptr<Args> Make()
+{
+    return std::make_shared<Args>();
+}
+
+struct FileArgs {
+    std::string file;
+    std::string port;
+};
+
+// The file commands open FILE in a fresh document first and stop with its outcome when that fails.
+Runner OnOpenedFile(std::shared_ptr<FileArgs> a, std::function<int(Session&)> then)
+{
+    return [a, then](Session& s) {
+        if (const document::Outcome o = s.Open(a->file); o != document::Outcome::Done)
+            return ExitFor(o);
+        return then(s);
+    };
+}
+
+// ---- the commands; a new one is one more row here ----
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> commands = {
+        {"new", "OUT.velt [--device q318|hx40b|kvt]", "write a fresh configuration file", Group::Files,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::string file;
+                 std::string device = "q318";
+             };
+             auto a = Make<Args>();
+             c.add_option("OUT.velt", a->file)->required();
+             c.add_option("--device", a->device);
+             return [a](Session& s) {
+                 int type;
+                 if (a->device == "q318")
+                     type = link::kQ318;
+                 else if (a->device == "hx40b")
+                     type = link::kHx40b;
+                 else if (a->device == "kvt")
+                     type = link::kKvt;
+                 else
+                     return UsageError("unknown device '" + a->device + "' (q318, hx40b or kvt)");
+                 document::CQ318conDoc& doc = s.Doc();
+                 doc.Comm.DeviceType = type;
+                 doc.DeviceSelct.DeviceType = type;
+                 doc.ConfigPar.DeviceType = type;
+                 return ExitFor(doc.SaveDocumentFile(a->file));
+             };
+         }},
+        {"dump", "FILE.velt [--json]", "print every record member of FILE", Group::Files,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<FileArgs>();
+             auto json = std::make_shared<bool>(false);
+             c.add_option("FILE.velt", a->file)->required();
+             c.add_flag("--json", *json)->disable_flag_override();
+             return OnOpenedFile(a, [json](Session& s) {
+                 const std::string text = *json ? DumpJson(s.Doc().Comm) : DumpText(s.Doc().Comm);
+                 std::fputs(text.c_str(), stdout);
+                 return kExitOk;
+             });
+         }},
+        {"frame", "FILE.velt", "print the 103-byte 'D' frame written for FILE", Group::Files,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<FileArgs>();
+             c.add_option("FILE.velt", a->file)->required();
+             return OnOpenedFile(a, [](Session& s) {
+                 const link::ConfigRecord& r = s.Doc().Comm;
+                 const auto frame =
+                     link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+                 std::printf("%s\n", HexBytes(frame).c_str());
+                 return kExitOk;
+             });
+         }},
+        {"show", "FILE.velt", "print the texts the configuration view shows", Group::Files,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<FileArgs>();
+             c.add_option("FILE.velt", a->file)->required();
+             return OnOpenedFile(a, [](Session& s) {
+                 // The view writes back into what it shows; the loaded file stays as it was.
+                 link::ConfigRecord shown = s.Doc().Comm;
+                 view::TextBuilder builder;
+                 std::fputs(view::FormatTextsForCli(builder.Rebuild(shown)).c_str(), stdout);
+                 return kExitOk;
+             });
+         }},
+        {"write", "FILE.velt --port P", "Write Configuration", Group::Device,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<FileArgs>();
+             c.add_option("FILE.velt", a->file)->required();
+             AddPort(c, a->port);
+             return OnOpenedFile(a, [a](Session& s) {
+                 s.UsePort(a->port);
+                 return ExitFor(s.Doc().OnWriteConfiguration());
+             });
+         }},
+        {"read", "OUT.velt --port P", "Read Configuration; saves OUT when it succeeded", Group::Device,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<FileArgs>();
+             c.add_option("OUT.velt", a->file)->required();
+             AddPort(c, a->port);
+             return [a](Session& s) {
+                 s.UsePort(a->port);
+                 if (const document::Outcome o = s.Doc().OnReadConfiguration(); o != document::Outcome::Done)
+                     return ExitFor(o);
+                 return ExitFor(s.Doc().SaveDocumentFile(a->file));
+             };
+         }},
+        {"version", "--port P", "Read Firmware Version", Group::Device,
+         [](CLI::App& c) -> Runner {
+             auto port = std::make_shared<std::string>();
+             AddPort(c, *port);
+             return [port](Session& s) {
+                 s.UsePort(*port);
+                 return ExitFor(s.Doc().OnReadFirmwareVersion());
+             };
+         }},
+        {"relay", "on|off --port P", "switch the alarm relay", Group::Device,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::string state;
+                 std::string port;
+             };
+             auto a = Make<Args>();
+             c.add_option("on|off", a->state)->required();
+             AddPort(c, a->port);
+             return [a](Session& s) {
+                 if (a->state != "on" && a->state != "off")
+                     return UsageError("relay takes on or off, not '" + a->state + "'");
+                 s.UsePort(a->port);
+                 const link::byte on = a->state == "on" ? 1 : 0;
+                 return s.Service("Switching the relay " + a->state,
+                                  [on](link::CComm& link) { return link.SetRelay(on); });
+             };
+         }},
+        {"output", "1|2 VALUE mA|V --port P", "simulate an output value\n(-35..35 mA, -30..30 V)", Group::Device,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::string output;
+                 std::string value;
+                 std::string unit;
+                 std::string port;
+             };
+             auto a = Make<Args>();
+             c.add_option("1|2", a->output)->required();
+             c.add_option("VALUE", a->value)->required();
+             c.add_option("mA|V", a->unit)->required();
+             AddPort(c, a->port);
+             return [a](Session& s) {
+                 const auto channel = ChannelFor(a->output);
+                 if (!channel)
+                     return UsageError("output is 1 or 2, not '" + a->output + "'");
+                 const auto value = ParseReal(a->value);
+                 if (!value)
+                     return UsageError("'" + a->value + "' is not a number");
+                 int current;
+                 if (a->unit == "mA") {
+                     current = 1;
+                     if (*value < -35.0 || *value > 35.0)
+                         return UsageError("a current must lie within -35..35 mA");
+                 } else if (a->unit == "V") {
+                     current = 0;
+                     if (*value < -30.0 || *value > 30.0)
+                         return UsageError("a voltage must lie within -30..30 V");
+                 } else {
+                     return UsageError("the unit is mA or V, not '" + a->unit + "'");
+                 }
+                 s.UsePort(a->port);
+                 const float v = static_cast<float>(*value);
+                 const link::byte ch = *channel;
+                 return s.Service("Simulating output " + a->output, [v, current, ch](link::CComm& link) {
+                     return link.SimulateOutput(v, current, ch);
+                 });
+             };
+         }},
+        {"end-simulation", "--port P", "end simulation and adjustment", Group::Device,
+         [](CLI::App& c) -> Runner {
+             auto port = std::make_shared<std::string>();
+             AddPort(c, *port);
+             return [port](Session& s) {
+                 s.UsePort(*port);
+                 return s.Service("Ending simulation", [](link::CComm& link) { return link.EndSimulation(); });
+             };
+         }},
+        {"adjust", "1|2 --span N --zero N [--store] --port P",
+         "span/zero correction in counts; prints the\ndevice's read-back", Group::Device,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::string output;
+                 std::string span;
+                 std::string zero;
+                 bool store = false;
+                 std::string port;
+             };
+             auto a = Make<Args>();
+             c.add_option("1|2", a->output)->required();
+             c.add_option("--span", a->span)->required();
+             c.add_option("--zero", a->zero)->required();
+             c.add_flag("--store", a->store)->disable_flag_override();
+             AddPort(c, a->port);
+             return [a](Session& s) {
+                 const auto channel = ChannelFor(a->output);
+                 if (!channel)
+                     return UsageError("output is 1 or 2, not '" + a->output + "'");
+                 // The device takes 16-bit corrections; anything wider would be cut without a word.
+                 const auto span = ParseInteger(a->span, -32768, 32767);
+                 const auto zero = ParseInteger(a->zero, -32768, 32767);
+                 if (!span)
+                     return UsageError("--span takes a whole number of counts within -32768..32767, not '" +
+                                       a->span + "'");
+                 if (!zero)
+                     return UsageError("--zero takes a whole number of counts within -32768..32767, not '" +
+                                       a->zero + "'");
+                 s.UsePort(a->port);
+                 const link::byte store = a->store ? 1 : 0;
+                 const link::byte ch = *channel;
+                 int spanBack = 0;
+                 int zeroBack = 0;
+                 const int rc = s.Service("Adjusting output " + a->output, [&](link::CComm& link) {
+                     const link::Result result =
+                         link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
+                     spanBack = link.SpanReadback;
+                     zeroBack = link.ZeroReadback;
+                     return result;
+                 });
+                 if (rc == kExitOk)
+                     std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);
+                 return rc;
+             };
+         }},
+        {"zero-span", "1|2 --port P [span=X] [zero=Y] [--store] [--script S|-] [--json]",
+         "Adjustment Zero/Span on channel 1 (output 2)\nor 2 (output 1): prints the entries read back;\n"
+         "types span/zero (mA or V), lets one live send\nhappen, --store stores them; then Exit.\n"
+         "Script actions: type ID TEXT, click ID, enter,\ntick, wait MS, step ID +1|-1, exit, snapshot",
+         Group::Device,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<ZeroSpanArgs>();
+             c.add_option("1|2", a->output)->required();
+             c.add_option("span=X zero=Y", a->values);
+             c.add_flag("--store", a->store)->disable_flag_override();
+             c.add_option("--script", a->script, "a file of script actions, or - for stdin");
+             c.add_flag("--json", a->json)->disable_flag_override();
+             AddPort(c, a->port);
+             // Its own person: the session is played on the trim dialog, boxes are counted.
+             return [a](Session&) { return ZeroSpanCommand(*a); };
+         }},
+    };
+    return commands;
+}
+
+// "  name synopsis" left, the summary from column 43; a left side too wide for that puts
+// the summary on the lines below.
+void AppendUsageRow(std::string& out, const Command& c)
+{
+    constexpr std::size_t kSummaryColumn = 43;
+    std::string left = std::string("  ") + c.name + " " + c.synopsis;
+    std::string summary = c.summary;
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= summary.size()) {
+        const std::size_t end = std::min(summary.find('\n', start), summary.size());
+        const std::string line = summary.substr(start, end - start);
+        if (first && left.size() + 1 > kSummaryColumn) {
+            out += left + "\n";
+            left.clear();
+        }
+        std::string row = first ? left : std::string();
+        row.resize(kSummaryColumn, ' ');
+        out += row + line + "\n";
+        first = false;
+        start = end + 1;
+    }
+}
+
 }  // namespace
+
+std::string UsageText()
+{
+    std::string out = "usage: q318cli COMMAND [ARGUMENTS] [OPTIONS]\n"
+                      "       q318cli --help | --version\n"
+                      "\nFiles:\n";
+    for (const Command& c : Commands())
+        if (c.group == Group::Files)
+            AppendUsageRow(out, c);
+    out += "\nDevice (each opens the port, waits 1200 ms, exchanges, closes):\n";
+    for (const Command& c : Commands())
+        if (c.group == Group::Device)
+            AppendUsageRow(out, c);
+    out += "\n"
+           "P is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device path.\n"
+           "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
+           "Exit status: 0 done, 1 the port, link or device failed or refused, 2 usage or file error.\n";
+    return out;
+}
 
 int Run(const std::vector<std::string>& args)
 {
-    if (args.empty())
-        return UsageError("no command given", true);
-    for (const std::string& a : args) {
-        if (a == "--")
-            break;
-        if (a == "--help" || a == "-h") {
-            std::fputs(UsageText(), stdout);
-            return kExitOk;
-        }
+    CLI::App parser("q318cli", "q318cli");
+    app::AddStandardOptions(parser, "q318cli");
+    parser.require_subcommand(1);
+    Runner chosen;
+    for (const Command& c : Commands()) {
+        CLI::App* sub = parser.add_subcommand(c.name, c.summary);
+        Runner run = c.define(*sub);
+        sub->callback([&chosen, run] { chosen = run; });
     }
-    if (args[0] == "zero-span")
-        return ZeroSpanCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    Parsed parsed;
-    if (const std::string error = Parse(args, parsed); !error.empty())
-        return UsageError(error, true);
+
+    const app::ParseResult parsed = app::ParseArguments(parser, args);
+    switch (parsed.outcome) {
+    case app::Parsed::Help: std::fputs(UsageText().c_str(), stdout); return kExitOk;
+    case app::Parsed::Version: std::printf("%s\n", parsed.text.c_str()); return kExitOk;
+    case app::Parsed::UsageError:
+        // A command line of the wrong shape gets the whole usage.
+        std::fprintf(stderr, "q318cli: %s\n\n%s", parsed.text.c_str(), UsageText().c_str());
+        return kExitUsage;
+    case app::Parsed::Run: break;
+    }
+    if (!chosen)
+        return UsageError("no command given");
+
     link::PortTable::Global().LoadFromEnvironment();
-    CliPrompter prompter(stderr, ::isatty(STDERR_FILENO) == 1);
-    Runner runner(parsed, prompter);
-    return runner.Run();
+    ui::StreamPrompter prompter(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    Session session(prompter);
+    return chosen(session);
 }
 
 }  // namespace q318::cli

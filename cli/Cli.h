@@ -12,6 +12,7 @@ inline constexpr int kExitUsage = 2;   // bad arguments, or a file that cannot b
 // boxes and usage errors to stderr.
 int Run(const std::vector<std::string>& args);
 
-const char* UsageText();
+// The usage, built from the command table.
+std::string UsageText();
 
 }  // namespace q318::cli

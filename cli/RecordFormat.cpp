@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace q318::cli {
 
@@ -53,14 +56,11 @@ std::vector<Field> Scalars(const link::ConfigRecord& r)
     };
 }
 
-// Loaded files never hold a non-number, but JSON has no spelling for one, so say null.
-std::string Number(const Field& f, bool json)
+std::string Number(const Field& f)
 {
     char buf[64];
     if (!f.isFloat)
         std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value));
-    else if (json && !std::isfinite(f.value))
-        std::snprintf(buf, sizeof buf, "null");
     else
         std::snprintf(buf, sizeof buf, "%.9g", f.value);
     return buf;
@@ -72,7 +72,7 @@ std::string DumpText(const link::ConfigRecord& r)
 {
     std::string out;
     for (const Field& f : Scalars(r))
-        out += std::string(f.name) + " = " + Number(f, false) + "\n";
+        out += std::string(f.name) + " = " + Number(f) + "\n";
     out += "CharacteristicTable =";
     for (int v : r.CharacteristicTable)
         out += " " + std::to_string(v);
@@ -82,13 +82,38 @@ std::string DumpText(const link::ConfigRecord& r)
 
 std::string DumpJson(const link::ConfigRecord& r)
 {
+    // Floats keep the 9 significant digits of the text dump: the shortest spelling of that
+    // rounded value is what the library writes. JSON has no spelling for a non-number: null.
+    nlohmann::ordered_json record;
+    for (const Field& f : Scalars(r)) {
+        if (!f.isFloat)
+            record[f.name] = static_cast<long long>(f.value);
+        else if (!std::isfinite(f.value))
+            record[f.name] = nullptr;
+        else if (const double v = std::strtod(Number(f).c_str(), nullptr); v == std::trunc(v) && std::abs(v) < 1e15)
+            record[f.name] = static_cast<long long>(v);  // "5", not "5.0", as the text dump
+        else
+            record[f.name] = v;
+    }
+    record["CharacteristicTable"] = r.CharacteristicTable;
+
+    // One member a line, the table on one line, as the text dump reads.
     std::string out = "{\n";
-    for (const Field& f : Scalars(r))
-        out += "  \"" + std::string(f.name) + "\": " + Number(f, true) + ",\n";
-    out += "  \"CharacteristicTable\": [";
-    for (std::size_t i = 0; i < r.CharacteristicTable.size(); ++i)
-        out += (i ? ", " : "") + std::to_string(r.CharacteristicTable[i]);
-    out += "]\n}\n";
+    bool first = true;
+    for (const auto& [key, value] : record.items()) {
+        out += first ? "  " : ",\n  ";
+        first = false;
+        out += nlohmann::json(key).dump() + ": ";
+        if (!value.is_array()) {
+            out += value.dump();
+            continue;
+        }
+        out += "[";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out += (i ? ", " : "") + value[i].dump();
+        out += "]";
+    }
+    out += "\n}\n";
     return out;
 }
 

@@ -15,12 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Cli.h"
-#include "cli/CliPrompter.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "service/SpanZeroAdjust.h"
 #include "ui/Clock.h"
 #include "ui/DialogDriver.h"
+#include "ui/StreamPrompter.h"
 
 namespace q318::cli {
 
@@ -107,7 +107,7 @@ const char* IconName(ui::Icon icon)
 class SessionPrompter : public ui::Prompter {
 public:
     explicit SessionPrompter(const ZeroSpanRequest& request)
-        : request_(request), out_(stderr, ::isatty(STDERR_FILENO) == 1)
+        : request_(request), out_(std::cerr, ::isatty(STDERR_FILENO) == 1)
     {
     }
 
@@ -145,7 +145,7 @@ private:
 
     const ZeroSpanRequest& request_;
     mutable std::mutex mutex_;
-    CliPrompter out_;
+    ui::StreamPrompter out_;
     std::vector<ui::MessageBox> boxes_;
     bool opened_ = false;
     bool refused_ = false;
@@ -314,55 +314,28 @@ std::string ParseScript(const std::string& text, std::vector<ScriptAction>& acti
     return {};
 }
 
-int ZeroSpanCommand(const std::vector<std::string>& args)
+int ZeroSpanCommand(const ZeroSpanArgs& args)
 {
     ZeroSpanRequest r;
-    std::optional<std::string> output;
-    std::optional<std::string> script;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const std::string& name) -> std::optional<std::string> {
-            if (a.rfind(name + "=", 0) == 0)
-                return a.substr(name.size() + 1);
-            if (a == name && i + 1 < args.size())
-                return args[++i];
-            return std::nullopt;
-        };
-        if (a == "--store") {
-            r.store = true;
-        } else if (a == "--json") {
-            r.json = true;
-        } else if (a.rfind("--port", 0) == 0) {
-            const auto v = value("--port");
-            if (!v || v->empty())
-                return UsageError("option --port needs a value");
-            r.port = *v;
-        } else if (a.rfind("--script", 0) == 0) {
-            script = value("--script");
-            if (!script || script->empty())
-                return UsageError("option --script needs a file or -");
-        } else if (a.rfind("span=", 0) == 0) {
-            r.span = a.substr(5);
-        } else if (a.rfind("zero=", 0) == 0) {
-            r.zero = a.substr(5);
-        } else if (!a.empty() && a[0] == '-' && a.size() > 1) {
-            return UsageError("unknown option '" + a + "' for zero-span");
-        } else if (!output) {
-            output = a;
-        } else {
-            return UsageError("zero-span takes 1|2 and span=X zero=Y, not '" + a + "'");
-        }
+    if (args.output != "1" && args.output != "2")
+        return UsageError("zero-span takes the channel 1 (output 2) or 2 (output 1), not '" + args.output + "'");
+    r.output = args.output == "1" ? 1 : 2;
+    r.port = args.port;
+    r.store = args.store;
+    r.json = args.json;
+    for (const std::string& v : args.values) {
+        if (v.rfind("span=", 0) == 0 && !r.span)
+            r.span = v.substr(5);
+        else if (v.rfind("zero=", 0) == 0 && !r.zero)
+            r.zero = v.substr(5);
+        else
+            return UsageError("zero-span takes span=X and zero=Y once each, not '" + v + "'");
     }
-    if (!output || (*output != "1" && *output != "2"))
-        return UsageError("zero-span needs the channel 1 (output 2) or 2 (output 1)");
-    r.output = *output == "1" ? 1 : 2;
-    if (r.port.empty())
-        return UsageError("zero-span needs --port");
     if (r.store && !r.span && !r.zero)
         return UsageError("--store needs span=X or zero=Y");
-    if (script) {
+    if (!args.script.empty()) {
         std::string error;
-        const auto text = ReadScript(*script, error);
+        const auto text = ReadScript(args.script, error);
         if (!text)
             return UsageError(error);
         if (const std::string bad = ParseScript(*text, r.script); !bad.empty())

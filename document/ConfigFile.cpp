@@ -1,5 +1,7 @@
 #include "document/ConfigFile.h"
 
+#include "document/Messages.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -105,16 +107,14 @@ std::vector<byte> StoreConfiguration(const link::ConfigRecord& r)
 LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& into)
 {
     if (bytes.size() < 4)
-        return {LoadStatus::TooShort, "The file is too short to be a configuration file."};
+        return {LoadStatus::TooShort, msg::kFileTooShort};
     Reader in(bytes);
     if (in.Int() != kFormatMark)
         return {LoadStatus::NotVelt, {}};
     if (bytes.size() < kFileSize)
-        return {LoadStatus::TooShort, "The file ends after " + std::to_string(bytes.size()) + " of its " +
-                                          std::to_string(kFileSize) + " bytes; nothing was loaded."};
+        return {LoadStatus::TooShort, msg::FileEndsEarly(bytes.size(), kFileSize)};
     if (bytes.size() > kFileSize)
-        return {LoadStatus::TooLong, "The file is longer than a configuration file (" + std::to_string(bytes.size()) +
-                                         " bytes instead of " + std::to_string(kFileSize) + "); nothing was loaded."};
+        return {LoadStatus::TooLong, msg::FileTooLong(bytes.size(), kFileSize)};
 
     link::ConfigRecord r = into;
     r.InputLow = in.Float();
@@ -147,7 +147,7 @@ LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& i
     for (int& v : r.CharacteristicTable)
         v = in.Int();
     if (!in.Finite())
-        return {LoadStatus::BadNumber, "The file holds a value that is not a number; nothing was loaded."};
+        return {LoadStatus::BadNumber, msg::kFileNotANumber};
     into = r;
     return {};
 }
@@ -158,7 +158,7 @@ std::string WriteFileAtomically(const std::string& path, std::span<const byte> b
     std::error_code ec;
     const fs::path target(path);
     if (fs::is_directory(target, ec))
-        return path + " is a folder.";
+        return msg::TargetIsFolder(path);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path tmp;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -169,14 +169,14 @@ std::string WriteFileAtomically(const std::string& path, std::span<const byte> b
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out)
-            return "cannot create a file in " + dir.string() + " (" + std::strerror(errno) + ")";
+            return msg::CannotCreateIn(dir.string(), std::strerror(errno));
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
             const std::string reason = std::strerror(errno);
             out.close();
             fs::remove(tmp, ec);
-            return "writing failed (" + reason + ")";
+            return msg::WritingFailed(reason);
         }
     }
     // A file that already exists keeps its permissions.
@@ -196,15 +196,15 @@ LoadResult ReadWholeFile(const std::string& path, std::vector<byte>& out, std::s
     out.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        return {LoadStatus::CannotRead, path + " is a folder, not a configuration file."};
+        return {LoadStatus::CannotRead, msg::SourceIsFolder(path)};
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return {LoadStatus::CannotRead, "Cannot open " + path + ": " + std::strerror(errno) + "."};
+        return {LoadStatus::CannotRead, msg::CannotOpenForReading(path, std::strerror(errno))};
     char buf[512];
     while (out.size() <= limit && in.read(buf, sizeof buf).gcount() > 0)
         out.insert(out.end(), buf, buf + in.gcount());
     if (in.bad())
-        return {LoadStatus::CannotRead, "Cannot read " + path + "."};
+        return {LoadStatus::CannotRead, msg::CannotRead(path)};
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/Messages.h"
 #include "link/ConfigRecord.h"
 
 // The *.velt configuration file: 199 bytes of little-endian values, no header or trailer.
@@ -13,7 +14,7 @@ inline constexpr std::size_t kFileSize = 199;
 inline constexpr int kFormatMark = 55;
 inline constexpr int kTableMark = 33;
 
-inline constexpr const char* kNotVeltFormat = "Not a Valid *.velt format";
+using msg::kNotVeltFormat;  // the box of a file without the format mark
 
 enum class LoadStatus {
     Ok,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/Messages.h"
 #include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
@@ -9,20 +10,6 @@
 
 namespace q318::document {
 
-namespace {
-constexpr const char* kAskSave = "Do you want to save current configuration ?";
-constexpr const char* kWrongDevice = "Selected Device is not correct. Please select proper device and try again";
-
-// Ends the progress text however the command leaves.
-class ProgressScope {
-public:
-    ProgressScope(ui::Prompter& p, const std::string& text) : p_(p) { p_.Progress(text); }
-    ~ProgressScope() { p_.Progress({}); }
-
-private:
-    ui::Prompter& p_;
-};
-}  // namespace
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
     : Comm(prompter, clock, factory), SpanZeroAdjust(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
@@ -81,7 +68,7 @@ void CQ318conDoc::SetDeviceTypeEverywhere(int deviceType)
 
 Outcome CQ318conDoc::OnNewFile()
 {
-    const ui::Answer answer = prompter_->Message(kAskSave, ui::Icon::None, ui::Buttons::YesNoCancel);
+    const ui::Answer answer = prompter_->Message(msg::kAskSave, ui::Icon::None, ui::Buttons::YesNoCancel);
     if (answer == ui::Answer::Yes)
         OnSaveFile();  // a cancelled save does not stop New
     Comm.DeviceType = link::kQ318;
@@ -95,7 +82,7 @@ Outcome CQ318conDoc::OnNewFile()
 
 Outcome CQ318conDoc::OnOpenFile()
 {
-    const auto path = prompter_->AskOpenPath(ui::FileDialog{"velt", {}, {}, false});
+    const auto path = prompter_->AskOpenPath(ui::FileDialog{msg::kFileExtension, {}, {}, false});
     if (!path)
         return Outcome::Cancelled;
     const Outcome result = OpenDocumentFile(*path);
@@ -105,7 +92,7 @@ Outcome CQ318conDoc::OnOpenFile()
 
 Outcome CQ318conDoc::OnSaveFile()
 {
-    const auto path = prompter_->AskSavePath(ui::FileDialog{"velt", "*.velt", {}, true});
+    const auto path = prompter_->AskSavePath(ui::FileDialog{msg::kFileExtension, msg::kFileFilter, {}, true});
     if (!path)
         return Outcome::Cancelled;
     return SaveDocumentFile(*path);
@@ -119,11 +106,11 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     if (result.status == LoadStatus::Ok)
         result = ParseConfiguration(bytes, scratch);
     if (result.status == LoadStatus::NotVelt) {
-        prompter_->Message(kNotVeltFormat);
+        prompter_->Message(msg::kNotVeltFormat);
         return Outcome::FileFailed;
     }
     if (result.status != LoadStatus::Ok) {
-        prompter_->Show(ui::MessageBox{"Cannot open the configuration file " + path + ".", ui::Icon::Exclamation,
+        prompter_->Show(ui::MessageBox{msg::CannotOpenFile(path), ui::Icon::Exclamation,
                                        ui::Buttons::Ok, {}, result.message});
         return Outcome::FileFailed;
     }
@@ -149,7 +136,7 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
     const std::vector<link::byte> bytes = StoreConfiguration(Comm);
     const std::string error = WriteFileAtomically(path, bytes);
     if (!error.empty()) {
-        prompter_->Show(ui::MessageBox{"Cannot save the configuration file " + path + ".", ui::Icon::Exclamation,
+        prompter_->Show(ui::MessageBox{msg::CannotSaveFile(path), ui::Icon::Exclamation,
                                        ui::Buttons::Ok, {}, error});
         return Outcome::FileFailed;
     }
@@ -228,7 +215,7 @@ bool CQ318conDoc::OpenDevicePort(link::CComm& link)
 
 Outcome CQ318conDoc::OnWriteConfiguration()
 {
-    ProgressScope progress(*prompter_, "Writing configuration on " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, msg::WritingConfiguration(PortName()));
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     int type = -1;
@@ -241,14 +228,14 @@ Outcome CQ318conDoc::OnWriteConfiguration()
     }
     // A failed probe has shown its own message.
     if (link::Succeeded(probe))
-        prompter_->Message(kWrongDevice);
+        prompter_->Message(msg::kWrongDevice);
     Comm.ClosePort();
     return Outcome::DeviceFailed;
 }
 
 Outcome CQ318conDoc::OnReadConfiguration()
 {
-    ProgressScope progress(*prompter_, "Reading configuration from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, msg::ReadingConfiguration(PortName()));
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     link::byte image[link::kImageBufferSize] = {};
@@ -275,7 +262,7 @@ Outcome CQ318conDoc::OnReadConfiguration()
 
 Outcome CQ318conDoc::OnReadFirmwareVersion()
 {
-    ProgressScope progress(*prompter_, "Reading firmware version from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, msg::ReadingFirmwareVersion(PortName()));
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
     const link::Result result = Comm.ReadFirmwareVersion();
@@ -286,7 +273,7 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
 Outcome CQ318conDoc::OnAdjustmentZeroSpan()
 {
     {
-        ProgressScope progress(*prompter_, "Checking the connection on " + PortName() + " ...");
+        ui::ProgressScope progress(*prompter_, msg::CheckingConnection(PortName()));
         if (!OpenDevicePort(Comm))
             return Outcome::DeviceFailed;
         if (!link::DeviceAnswered(Comm.CheckConnection())) {

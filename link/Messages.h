@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // The texts the link shows, exactly as the device family's users know them.
 namespace q318::link::msg {
@@ -39,6 +40,31 @@ inline constexpr const char* kEndSimulationNoReply =
     "            1.Serial Cable is connected.\n\n            2.Transducer is powered.\t\t\n\n";
 inline constexpr const char* kStillSimulating =
     "You may need to reset Transducer \n as instruemnt is still in simulation mode.";
+
+// Why a port did not open or set up: the details under the "Error" and set-up boxes.
+inline constexpr const char* kUsualPortGroup = "usually dialout";
+inline constexpr const char* kUnsupportedBaud = "Unsupported baud rate.";
+inline std::string PortDoesNotExist(const std::string& device)
+{
+    return device + " does not exist.";
+}
+inline std::string PortPermissionDenied(const std::string& device, const std::string& group)
+{
+    return "Permission denied on " + device + ". Add your user to the group that owns the port (" + group +
+           ") and log in again.";
+}
+inline std::string PortInUse(const std::string& device)
+{
+    return device + " is in use by another program.";
+}
+inline std::string NotASerialPort(const std::string& device)
+{
+    return device + " is not a serial port.";
+}
+inline std::string PortSystemError(const std::string& device, const std::string& reason)
+{
+    return device + ": " + reason;
+}
 
 // Describe(Result): for logs and the command-line tool, never shown in a box.
 inline constexpr const char* kResultOk = "ok";

@@ -38,6 +38,22 @@ std::string PortTable::ComName(int port)
     return "COM" + std::to_string(port);
 }
 
+std::optional<std::string> PortTable::ParseDeviceName(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    const bool comLike = text.size() >= 3 && text.find('/') == std::string::npos &&
+                         std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
+                         std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
+                         std::toupper(static_cast<unsigned char>(text[2])) == 'M';
+    if (!comLike)
+        return text;
+    const int n = ComNumber(text);
+    if (n < 1 || n > kPorts)
+        return std::nullopt;
+    return ComName(n);
+}
+
 std::string PortTable::PathFor(int port) const
 {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,8 @@
 // termios backend: real ports, USB adapters and pseudo-terminals.
 #include "link/SerialPort.h"
 
+#include "link/Messages.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -46,22 +48,21 @@ std::string OpenFailureReason(const std::string& device, int err)
     case ENOENT:
     case ENXIO:
     case ENODEV:
-        return device + " does not exist.";
+        return msg::PortDoesNotExist(device);
     case EACCES:
     case EPERM: {
-        std::string owner = "usually dialout";
+        std::string owner = msg::kUsualPortGroup;
         struct stat st {};
         if (::stat(device.c_str(), &st) == 0)
             if (const struct group* g = ::getgrgid(st.st_gid))
                 owner = g->gr_name;
-        return "Permission denied on " + device + ". Add your user to the group that owns the port (" + owner +
-               ") and log in again.";
+        return msg::PortPermissionDenied(device, owner);
     }
     case EBUSY:
     case EWOULDBLOCK:
-        return device + " is in use by another program.";
+        return msg::PortInUse(device);
     default:
-        return device + ": " + std::strerror(err);
+        return msg::PortSystemError(device, std::strerror(err));
     }
 }
 
@@ -87,13 +88,13 @@ public:
         termios tio{};
         if (::tcgetattr(fd, &tio) != 0) {
             Close();
-            return {Result::CannotSetUp, device + " is not a serial port."};
+            return {Result::CannotSetUp, msg::NotASerialPort(device)};
         }
         ::ioctl(fd, TIOCEXCL);
         const speed_t speed = SpeedFor(baud);
         if (speed == B0) {
             Close();
-            return {Result::CannotSetUp, "Unsupported baud rate."};
+            return {Result::CannotSetUp, msg::kUnsupportedBaud};
         }
         ::cfmakeraw(&tio);
         tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -112,7 +113,7 @@ public:
         if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
             const int err = errno;
             Close();
-            return {Result::CannotSetUp, device + ": " + std::strerror(err)};
+            return {Result::CannotSetUp, msg::PortSystemError(device, std::strerror(err))};
         }
         // DTR on while open; RTS only while sending. Pseudo-terminals have no modem lines.
         int bits = TIOCM_DTR;

@@ -110,29 +110,6 @@ int GetInt16(const byte* at)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
 }
 
-int SensorFullScale(int code)
-{
-    switch (code) {
-    case 1: return 1820;
-    case 2: return 1000;
-    case 3: return 1200;
-    case 4: return 1372;
-    case 5: return 900;
-    case 6: return 1300;
-    case 7:
-    case 8: return 1769;
-    case 9: return 400;
-    case 10: return 600;
-    case 17:
-    case 18:
-    case 19: return 850;
-    case 21:
-    case 22:
-    case 23: return 180;
-    default: return 0;
-    }
-}
-
 int EncodeTruncated(double v, double fs)
 {
     return Trunc(v * 10000 / fs);

@@ -7,6 +7,7 @@
 
 #include "link/ConfigRecord.h"
 #include "link/Result.h"
+#include "link/SensorScales.h"
 
 // Frames, scalings and the configuration image as pure functions over byte buffers.
 namespace q318::link {
@@ -46,7 +47,6 @@ int Trunc(double v);
 void PutInt16(byte* at, int value);
 int GetInt16(const byte* at);
 
-int SensorFullScale(int sensorCode);  // 0 for codes without a sensor
 int EncodeTruncated(double v, double fs);
 int EncodeRounded(double v, double fs);
 int EncodeFraction(double fullScale, double v);

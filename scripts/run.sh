@@ -8,10 +8,9 @@ cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
 
-app=build/app/q318con
+app=build/bin/q318con
 case "${1:-}" in
   "") exec "$app" --simulate ;;
-  COM[1-9]*) n=${1#COM}; shift; Q318_COM1=/dev/ttyS$((n - 1)) exec "$app" "$@" ;;
-  /dev/*) dev=$1; shift; Q318_COM1=$dev exec "$app" "$@" ;;
+  [Cc][Oo][Mm][0-9]*|/dev/*) port=$1; shift; exec "$app" --port "$port" "$@" ;;
   *) exec "$app" "$@" ;;
 esac

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
   xvfb xauth poppler-utils socat
   fonts-dejavu-core fonts-liberation

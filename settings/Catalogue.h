@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "settings/Texts.h"
+#include "link/SensorScales.h"
 
 // The measuring tasks the transducers offer and how each choice is encoded in the record's
 // code bytes. Constant data only; the parameter settings, the trip point dialog, the view and
@@ -70,7 +71,7 @@ struct SensorEntry {
     std::string_view text;      // list text
     std::string_view formText;  // short name on the form and the report
     int code;                   // SensorCode, bits 0-4 of SensorConfig
-    int maxTemp;                // SensorMaxTemp written when the sensor is chosen
+    int maxTemp;                // SensorMaxTemp written when the sensor is chosen: its full scale
     float upperPreset;          // the lower preset is 0 for every sensor
     float rangeMin;             // allowed range, deg C
     float rangeMax;
@@ -78,26 +79,26 @@ struct SensorEntry {
 };
 
 inline constexpr std::array<SensorEntry, 10> kThermocouples{{
-    {texts::kTypeBEntry, "Type B", 1, 1820, 1000.0f, 0.0f, 1820.0f, 1000.0f},
-    {texts::kTypeEEntry, "Type E", 2, 1000, 400.0f, -270.0f, 1000.0f, 100.0f},
-    {texts::kTypeJEntry, "Type J", 3, 1200, 400.0f, -210.0f, 1200.0f, 120.0f},
-    {texts::kTypeKEntry, "Type K", 4, 1372, 400.0f, -270.0f, 1372.0f, 130.0f},
-    {texts::kTypeLEntry, "Type L", 5, 900, 400.0f, -200.0f, 900.0f, 100.0f},
-    {texts::kTypeNEntry, "Type N", 6, 1300, 400.0f, -270.0f, 1300.0f, 180.0f},
-    {texts::kTypeREntry, "Type R", 7, 1769, 600.0f, -50.0f, 1769.0f, 550.0f},
-    {texts::kTypeSEntry, "Type S", 8, 1769, 600.0f, -50.0f, 1769.0f, 580.0f},
-    {texts::kTypeTEntry, "Type T", 9, 400, 400.0f, -270.0f, 400.0f, 120.0f},
-    {texts::kTypeUEntry, "Type U", 10, 600, 400.0f, -200.0f, 600.0f, 120.0f},
+    {texts::kTypeBEntry, "Type B", 1, link::SensorFullScale(1), 1000.0f, 0.0f, 1820.0f, 1000.0f},
+    {texts::kTypeEEntry, "Type E", 2, link::SensorFullScale(2), 400.0f, -270.0f, 1000.0f, 100.0f},
+    {texts::kTypeJEntry, "Type J", 3, link::SensorFullScale(3), 400.0f, -210.0f, 1200.0f, 120.0f},
+    {texts::kTypeKEntry, "Type K", 4, link::SensorFullScale(4), 400.0f, -270.0f, 1372.0f, 130.0f},
+    {texts::kTypeLEntry, "Type L", 5, link::SensorFullScale(5), 400.0f, -200.0f, 900.0f, 100.0f},
+    {texts::kTypeNEntry, "Type N", 6, link::SensorFullScale(6), 400.0f, -270.0f, 1300.0f, 180.0f},
+    {texts::kTypeREntry, "Type R", 7, link::SensorFullScale(7), 600.0f, -50.0f, 1769.0f, 550.0f},
+    {texts::kTypeSEntry, "Type S", 8, link::SensorFullScale(8), 600.0f, -50.0f, 1769.0f, 580.0f},
+    {texts::kTypeTEntry, "Type T", 9, link::SensorFullScale(9), 400.0f, -270.0f, 400.0f, 120.0f},
+    {texts::kTypeUEntry, "Type U", 10, link::SensorFullScale(10), 400.0f, -200.0f, 600.0f, 120.0f},
 }};
 
 // Nickel sensors store SensorMaxTemp 180 although their allowed range reaches 250.
 inline constexpr std::array<SensorEntry, 6> kResistanceThermometers{{
-    {texts::kPt100Entry, "Pt 100", 17, 850, 250.0f, -200.0f, 850.0f, 100.0f},
-    {texts::kPt500Entry, "Pt 500", 18, 850, 250.0f, -200.0f, 850.0f, 130.0f},
-    {texts::kPt1000Entry, "Pt 1000", 19, 850, 250.0f, -200.0f, 850.0f, 130.0f},
-    {texts::kNi100Entry, "Ni 100", 21, 180, 150.0f, -60.0f, 250.0f, 100.0f},
-    {texts::kNi500Entry, "Ni 500", 22, 180, 150.0f, -60.0f, 250.0f, 100.0f},
-    {texts::kNi1000Entry, "Ni 1000", 23, 180, 150.0f, -60.0f, 250.0f, 100.0f},
+    {texts::kPt100Entry, "Pt 100", 17, link::SensorFullScale(17), 250.0f, -200.0f, 850.0f, 100.0f},
+    {texts::kPt500Entry, "Pt 500", 18, link::SensorFullScale(18), 250.0f, -200.0f, 850.0f, 130.0f},
+    {texts::kPt1000Entry, "Pt 1000", 19, link::SensorFullScale(19), 250.0f, -200.0f, 850.0f, 130.0f},
+    {texts::kNi100Entry, "Ni 100", 21, link::SensorFullScale(21), 150.0f, -60.0f, 250.0f, 100.0f},
+    {texts::kNi500Entry, "Ni 500", 22, link::SensorFullScale(22), 150.0f, -60.0f, 250.0f, 100.0f},
+    {texts::kNi1000Entry, "Ni 1000", 23, link::SensorFullScale(23), 150.0f, -60.0f, 250.0f, 100.0f},
 }};
 
 inline constexpr float kTypeBReducedSpan = 500.0f;

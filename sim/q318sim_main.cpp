@@ -1,11 +1,14 @@
 // q318sim: a simulated transducer on a pseudo-terminal.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "sim/PtySimulator.h"
 
 using namespace q318;
@@ -17,13 +20,15 @@ void Usage(std::FILE* to)
     std::fprintf(to,
                  "usage: q318sim [--device q318|kvt] [--version MAJOR.MINOR] [--fault NAME] [--slow-ms N]\n"
                  "               [--pace] [--image-size N] [--link PATH] [--log FILE|-]\n"
+                 "       q318sim --help | --version\n"
                  "\n"
                  "Serves a simulated transducer on a pseudo-terminal. The first line printed is the\n"
                  "terminal's device path; open it (or --link PATH) as the serial port. Runs until\n"
                  "interrupted (SIGINT or SIGTERM).\n"
                  "\n"
                  "  --device q318|kvt     the transducer to behave as (default q318)\n"
-                 "  --version MAJOR.MINOR firmware version reported (default 3.2)\n"
+                 "  --version MAJOR.MINOR firmware version reported (default 3.2); alone, print\n"
+                 "                        the version of q318sim and leave\n"
                  "  --fault NAME          %s (default none)\n"
                  "  --slow-ms N           delay of a slow reply (default: just past the read time-out)\n"
                  "  --pace                send replies at the speed of 2400 baud\n"
@@ -50,70 +55,86 @@ bool ParseInt(std::string_view text, long lo, long hi, long& out)
 int Bad(const std::string& message)
 {
     std::fprintf(stderr, "q318sim: %s\nTry 'q318sim --help'.\n", message.c_str());
-    return 2;
+    return app::kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The values are read as text and checked below, so that each refusal says what fits.
+    CLI::App parser("q318sim", "q318sim");
+    app::AddStandardOptions(parser, "q318sim", false);  // --version also sets the firmware version
+    std::string device, version, fault, slowMs, imageSize, linkPath, logPath;
+    bool pace = false;
+    parser.add_option("--device", device);
+    CLI::Option* versionOption = parser.add_option("--version", version)->expected(0, 1);
+    parser.add_option("--fault", fault);
+    parser.add_option("--slow-ms", slowMs);
+    parser.add_flag("--pace", pace);
+    parser.add_option("--image-size", imageSize);
+    parser.add_option("--link", linkPath);
+    parser.add_option("--log", logPath);
+
+    const app::ParseResult parsed = app::ParseArguments(parser, std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.outcome == app::Parsed::Help) {
+        Usage(stdout);
+        return 0;
+    }
+    if (parsed.outcome != app::Parsed::Run)
+        return Bad(parsed.text);
+    if (versionOption->count() > 0 && version.empty()) {
+        std::printf("%s\n", app::VersionLine("q318sim").c_str());
+        return 0;
+    }
+
     sim::SimulatorOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            return 0;
-        }
-        if (arg == "--pace") {
-            options.pace = true;
-            continue;
-        }
-        const bool takesValue = arg == "--device" || arg == "--version" || arg == "--fault" || arg == "--slow-ms" ||
-                                arg == "--image-size" || arg == "--link" || arg == "--log";
-        if (!takesValue)
-            return Bad("unknown option '" + std::string(arg) + "'");
-        if (i + 1 >= argc)
-            return Bad("option '" + std::string(arg) + "' needs a value");
-        const std::string_view value = argv[++i];
-        if (arg == "--device") {
-            if (value == "q318")
-                options.device.model = sim::Model::Q318;
-            else if (value == "kvt")
-                options.device.model = sim::Model::Kvt;
-            else
-                return Bad("--device must be q318 or kvt");
-        } else if (arg == "--version") {
-            const auto dot = value.find('.');
-            long major = 0, minor = 0;
-            if (dot == std::string_view::npos || !ParseInt(value.substr(0, dot), 0, 255, major) ||
-                !ParseInt(value.substr(dot + 1), 0, 255, minor))
-                return Bad("--version must be MAJOR.MINOR, each 0..255");
-            options.device.versionMajor = static_cast<int>(major);
-            options.device.versionMinor = static_cast<int>(minor);
-        } else if (arg == "--fault") {
-            const auto fault = sim::ParseFault(value);
-            if (!fault)
-                return Bad(std::string("--fault must be one of ") + sim::FaultNames());
-            options.device.fault = *fault;
-        } else if (arg == "--slow-ms") {
-            long ms = 0;
-            if (!ParseInt(value, 1, 600000, ms))
-                return Bad("--slow-ms must be a number of milliseconds, 1..600000");
-            options.device.slowMs = static_cast<int>(ms);
-        } else if (arg == "--image-size") {
-            long n = 0;
-            if (!ParseInt(value, 41, 99, n))
-                return Bad("--image-size must be 41..99");
-            options.device.imageSize = static_cast<std::size_t>(n);
-        } else if (arg == "--link") {
-            if (value.empty())
-                return Bad("--link needs a path");
-            options.linkPath = value;
-        } else {
-            if (value.empty())
-                return Bad("--log needs a file name or -");
-            options.logPath = value;
-        }
+    options.pace = pace;
+    if (!parser.get_option("--device")->empty()) {
+        if (device == "q318")
+            options.device.model = sim::Model::Q318;
+        else if (device == "kvt")
+            options.device.model = sim::Model::Kvt;
+        else
+            return Bad("--device must be q318 or kvt");
+    }
+    if (!version.empty()) {
+        const std::string_view value = version;
+        const auto dot = value.find('.');
+        long major = 0, minor = 0;
+        if (dot == std::string_view::npos || !ParseInt(value.substr(0, dot), 0, 255, major) ||
+            !ParseInt(value.substr(dot + 1), 0, 255, minor))
+            return Bad("--version must be MAJOR.MINOR, each 0..255");
+        options.device.versionMajor = static_cast<int>(major);
+        options.device.versionMinor = static_cast<int>(minor);
+    }
+    if (!parser.get_option("--fault")->empty()) {
+        const auto parsedFault = sim::ParseFault(fault);
+        if (!parsedFault)
+            return Bad(std::string("--fault must be one of ") + sim::FaultNames());
+        options.device.fault = *parsedFault;
+    }
+    if (!parser.get_option("--slow-ms")->empty()) {
+        long ms = 0;
+        if (!ParseInt(slowMs, 1, 600000, ms))
+            return Bad("--slow-ms must be a number of milliseconds, 1..600000");
+        options.device.slowMs = static_cast<int>(ms);
+    }
+    if (!parser.get_option("--image-size")->empty()) {
+        long n = 0;
+        if (!ParseInt(imageSize, 41, 99, n))
+            return Bad("--image-size must be 41..99");
+        options.device.imageSize = static_cast<std::size_t>(n);
+    }
+    if (!parser.get_option("--link")->empty()) {
+        if (linkPath.empty())
+            return Bad("--link needs a path");
+        options.linkPath = linkPath;
+    }
+    if (!parser.get_option("--log")->empty()) {
+        if (logPath.empty())
+            return Bad("--log needs a file name or -");
+        options.logPath = logPath;
     }
 
     // Signals are taken by sigwait below; block them before the serving thread starts so

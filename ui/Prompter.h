@@ -50,4 +50,16 @@ public:
     }
 };
 
+// Progress text for the length of one piece of device work; ends it however the work leaves.
+class ProgressScope {
+public:
+    ProgressScope(Prompter& p, const std::string& text) : p_(p) { p_.Progress(text); }
+    ~ProgressScope() { p_.Progress({}); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    Prompter& p_;
+};
+
 }  // namespace q318::ui

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/CommandLine.h"
 #include "app/MainFrm.h"
 #include "app/Q318con.h"
 #include "document/Q318conDoc.h"
@@ -29,6 +31,7 @@
 #include "sim/PtySimulator.h"
 #include "ui/Clock.h"
 #include "ui/Dialog.h"
+#include "ui/StreamPrompter.h"
 #include "view/Report.h"
 #include "view/ViewTexts.h"
 
@@ -63,29 +66,12 @@ bool ProcessStartTicks(long long& ticks)
 }
 #endif
 
-// The person of a run without a window: boxes go to stderr and take their first answer,
-// nothing is asked for.
-class ConsolePrompter : public ui::Prompter {
-public:
-    ui::Answer Show(const ui::MessageBox& box) override
-    {
-        std::fprintf(stderr, "q318con: %s%s%s\n", box.text.c_str(), box.detail.empty() ? "" : " -- ",
-                     box.detail.c_str());
-        return box.buttons == ui::Buttons::YesNo || box.buttons == ui::Buttons::YesNoCancel ? ui::Answer::Yes
-                                                                                            : ui::Answer::Ok;
-    }
-    std::optional<std::string> AskOpenPath(const ui::FileDialog&) override { return std::nullopt; }
-    std::optional<std::string> AskSavePath(const ui::FileDialog&) override { return std::nullopt; }
-    int RunModal(ui::Dialog&) override { return ui::kIdCancel; }
-    void RefreshViews() override {}
-    void Progress(const std::string&) override {}
-};
-
 // --export-pdf and --print: the file opened in a fresh document, its texts built once as
 // the view would show them, the report rendered; no window, no profile.
 int RunWithoutWindow(const app::CommandLineInfo& info)
 {
-    ConsolePrompter prompter;
+    // Boxes go to stderr as the command-line tool writes them, under the program's name.
+    ui::StreamPrompter prompter(std::cerr, false, "q318con: ");
     document::CQ318conDoc document(prompter, ui::RealClock::Instance());
     if (document.OpenDocumentFile(info.fileName) != document::Outcome::Done)
         return 1;  // the document has said why
@@ -149,6 +135,10 @@ int RunApplication(int argc, char** argv)
         std::fputs(app::UsageText().c_str(), stdout);
         return 0;
     }
+    if (info.showVersion) {
+        std::printf("%s\n", app::VersionLine("q318con").c_str());
+        return 0;
+    }
     if (info.printDirect || !info.exportPdfPath.empty())
         return RunWithoutWindow(info);
 
@@ -158,6 +148,10 @@ int RunApplication(int argc, char** argv)
     link::PortTable& ports = link::PortTable::Global();
     settings.LoadPorts(ports);
     ports.LoadFromEnvironment();
+    // --port names the device COM1 stands for in this run (through the table as it stands,
+    // so "--port COM2" is wherever COM2 is mapped); like the environment, it is not saved.
+    if (!info.port.empty())
+        ports.Set(1, ports.Resolve(info.port));
 
     qt::QtPrompter qtPrompter;
     FramePrompter prompter(qtPrompter, FramePrompter::AutoAnswerFromEnvironment());

@@ -205,8 +205,9 @@ TEST(AppToolbar, EightButtonsWithSeparatorsBetween)
                                                  57607, 0, 57664}));
     EXPECT_EQ(kToolbarButtonSize, 35);
     for (int id : ToolbarLayout())
-        if (id != kToolbarSeparator)
+        if (id != kToolbarSeparator) {
             EXPECT_FALSE(PromptToolTip(id).empty()) << id;
+        }
 }
 
 // What a key does to the document, seen through the boxes and progress texts it leaves.
@@ -252,8 +253,9 @@ TEST_F(AppFrame, AcceleratorsReachTheDocument)
             EXPECT_TRUE(boxes.empty());
         } else {
             ASSERT_FALSE(boxes.empty());
-            if (*c.firstBox)
+            if (*c.firstBox) {
                 EXPECT_EQ(boxes.front(), c.firstBox);
+            }
         }
         EXPECT_EQ(prompter.FileDialogs().size(), c.fileDialog ? 1u : 0u);
         const auto progress = prompter.ProgressTexts();

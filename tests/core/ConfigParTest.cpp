@@ -189,8 +189,9 @@ TEST_P(ConfigParOpening, ShowsTheRecord)
                       Editable(kFourthValue), Text(kFourthValue)};
     EXPECT_EQ(shown, row.shown);
     // The list shown and the chosen sensor agree.
-    if (!shown.sensor.empty())
+    if (!shown.sensor.empty()) {
         EXPECT_EQ(shown.sensor, std::string(FindSensor(SensorCode())->text));
+    }
     EXPECT_EQ(driver->GetControls().Items(kMeasuredVariableList).size(), row.device == kQ318 ? 5u : 1u);
 }
 

@@ -326,8 +326,9 @@ TEST(DialogTemplates, IdsUniqueAndControlsInside)
         SCOPED_TRACE(t.id);
         std::set<int> ids;
         for (const auto& c : t.controls) {
-            if (c.id != ui::kIdStatic)
+            if (c.id != ui::kIdStatic) {
                 EXPECT_TRUE(ids.insert(c.id).second) << "id " << c.id << " twice";
+            }
             const int h = c.kind == ui::ControlKind::ComboBox ? 12 : c.h;  // a combo's h is its open list
             EXPECT_LE(c.x + c.w, t.width) << c.id << " " << c.text;
             EXPECT_LE(c.y + h, t.height) << c.id << " " << c.text;

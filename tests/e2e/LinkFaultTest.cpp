@@ -253,6 +253,10 @@ void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed
     if (c.cmd == Cmd::Probe) {
         EXPECT_EQ(probed, result == Ok ? kQ318 : -1);
     }
+    if (c.cmd == Cmd::Check) {
+        // Whatever the device said, it is there; only silence (or an answer too late) is not.
+        EXPECT_EQ(DeviceAnswered(result), c.fault != Fault::Silent && c.fault != Fault::Slow);
+    }
 
     const bool healthy = c.fault == Fault::None || c.fault == Fault::BadCrc;
     if (c.fault == Fault::None && c.cmd == Cmd::Upload) {

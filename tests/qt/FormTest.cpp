@@ -174,8 +174,9 @@ TEST_F(FormFixture, HiddenLabelsAndTheirCaptionsStayHidden)
         EXPECT_EQ(Label(l.id)->isVisible(), !l.hidden);
         EXPECT_EQ(Label(l.id)->isEnabled(), !l.hidden);
         for (QLabel* c : CaptionsReading(Q(l.caption)))
-            if (c->y() == Label(l.id)->y())
+            if (c->y() == Label(l.id)->y()) {
                 EXPECT_EQ(c->isVisible(), !l.hidden) << std::string(l.caption);
+            }
     }
     // The three the form hides, by name, so a change of the table cannot hide it from us.
     for (int id : {1215, 1223, 1219})

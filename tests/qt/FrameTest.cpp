@@ -155,8 +155,9 @@ TEST_F(FrameFixture, AcceleratorsRunTheirCommands)
             EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
         } else {
             ASSERT_FALSE(boxes.empty());
-            if (*c.firstBox)
+            if (*c.firstBox) {
                 EXPECT_EQ(boxes[0], c.firstBox);
+            }
         }
         EXPECT_EQ(person.FileDialogs().size(), c.fileDialog ? 1u : 0u);
         const auto progress = person.ProgressTexts();
@@ -222,13 +223,15 @@ TEST_F(FrameFixture, CommandsMissingInThisBuildAreDisabledWithATip)
         }
         if (QAction* a = window.MenuAction(id)) {
             EXPECT_FALSE(a->isEnabled());
-            if (id != app::ID_INTERFACE_SERIAL && id != app::ID_INTERFACE_MODBUS)
+            if (id != app::ID_INTERFACE_SERIAL && id != app::ID_INTERFACE_MODBUS) {
                 EXPECT_EQ(a->toolTip(), QString::fromUtf8(app::kNotAvailable));
+            }
         }
     }
     // Print is one of them until the view can print.
-    if (!frame.IsEnabled(app::ID_FILE_PRINT))
+    if (!frame.IsEnabled(app::ID_FILE_PRINT)) {
         EXPECT_FALSE(window.ToolbarAction(app::ID_FILE_PRINT)->isEnabled());
+    }
 }
 
 TEST_F(FrameFixture, ViewTogglesAndHelpTopics)

@@ -72,8 +72,9 @@ TEST_P(ParameterSettingsWindow, EveryControlInPlaceAndReadable)
             EXPECT_TRUE(surface.contains(w->geometry())) << c.id;
             EXPECT_EQ(w->geometry().topLeft(), window->View().PlaceOf(c).topLeft());
             // Texts fit their boxes.
-            if (auto* box = qobject_cast<QCheckBox*>(w))
+            if (auto* box = qobject_cast<QCheckBox*>(w)) {
                 EXPECT_LE(box->sizeHint().width(), box->width() + 2) << box->text().toStdString();
+            }
             if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width())
                     << edit->text().toStdString();
@@ -82,11 +83,13 @@ TEST_P(ParameterSettingsWindow, EveryControlInPlaceAndReadable)
                 EXPECT_EQ(edit->palette().color(QPalette::Base) == edit->palette().color(QPalette::Window),
                           controls.ReadOnly(c.id));
             }
-            if (auto* label = qobject_cast<QLabel*>(w))
+            if (auto* label = qobject_cast<QLabel*>(w)) {
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text().trimmed()), label->width())
                     << label->text().toStdString();
-            if (auto* combo = qobject_cast<QComboBox*>(w))
+            }
+            if (auto* combo = qobject_cast<QComboBox*>(w)) {
                 EXPECT_EQ(combo->count(), static_cast<int>(controls.Items(c.id).size()));
+            }
             // An inert box looks greyed but still takes the click to its handler.
             if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
                 const bool inert = controls.Style(c.id) == ui::ButtonStyle::Inert;
@@ -101,9 +104,10 @@ TEST_P(ParameterSettingsWindow, EveryControlInPlaceAndReadable)
         // The longest list entries are readable in the closed lists.
         for (int id : {kMeasuredVariableList, kConnectionList, kSensorList}) {
             auto* combo = qobject_cast<QComboBox*>(window->View().Widget(id));
-            if (combo->count() > 0)
+            if (combo->count() > 0) {
                 EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->width() - 20)
                     << combo->currentText().toStdString();
+            }
         }
         QTest::keyClick(window, Qt::Key_Escape);
     });

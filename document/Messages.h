@@ -1,0 +1,84 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// The texts the document shows, exactly as the device family's users know them, and the
+// explanations it adds where a file or a port lets it down.
+namespace q318::document::msg {
+
+inline constexpr const char* kAskSave = "Do you want to save current configuration ?";
+inline constexpr const char* kWrongDevice =
+    "Selected Device is not correct. Please select proper device and try again";
+inline constexpr const char* kNotVeltFormat = "Not a Valid *.velt format";
+
+// File dialogs.
+inline constexpr const char* kFileExtension = "velt";
+inline constexpr const char* kFileFilter = "*.velt";
+
+inline std::string CannotOpenFile(const std::string& path)
+{
+    return "Cannot open the configuration file " + path + ".";
+}
+inline std::string CannotSaveFile(const std::string& path)
+{
+    return "Cannot save the configuration file " + path + ".";
+}
+
+// Progress while a device command works.
+inline std::string WritingConfiguration(const std::string& port)
+{
+    return "Writing configuration on " + port + " ...";
+}
+inline std::string ReadingConfiguration(const std::string& port)
+{
+    return "Reading configuration from " + port + " ...";
+}
+inline std::string ReadingFirmwareVersion(const std::string& port)
+{
+    return "Reading firmware version from " + port + " ...";
+}
+inline std::string CheckingConnection(const std::string& port)
+{
+    return "Checking the connection on " + port + " ...";
+}
+
+// Why a file did not load or save.
+inline constexpr const char* kFileTooShort = "The file is too short to be a configuration file.";
+inline constexpr const char* kFileNotANumber = "The file holds a value that is not a number; nothing was loaded.";
+
+inline std::string FileEndsEarly(std::size_t size, std::size_t expected)
+{
+    return "The file ends after " + std::to_string(size) + " of its " + std::to_string(expected) +
+           " bytes; nothing was loaded.";
+}
+inline std::string FileTooLong(std::size_t size, std::size_t expected)
+{
+    return "The file is longer than a configuration file (" + std::to_string(size) + " bytes instead of " +
+           std::to_string(expected) + "); nothing was loaded.";
+}
+inline std::string TargetIsFolder(const std::string& path)
+{
+    return path + " is a folder.";
+}
+inline std::string CannotCreateIn(const std::string& dir, const std::string& reason)
+{
+    return "cannot create a file in " + dir + " (" + reason + ")";
+}
+inline std::string WritingFailed(const std::string& reason)
+{
+    return "writing failed (" + reason + ")";
+}
+inline std::string SourceIsFolder(const std::string& path)
+{
+    return path + " is a folder, not a configuration file.";
+}
+inline std::string CannotOpenForReading(const std::string& path, const std::string& reason)
+{
+    return "Cannot open " + path + ": " + reason + ".";
+}
+inline std::string CannotRead(const std::string& path)
+{
+    return "Cannot read " + path + ".";
+}
+
+}  // namespace q318::document::msg
