@@ -33,5 +33,6 @@ sleep "$seconds"
 b=$(ticks)
 awk -v a="$a" -v b="$b" -v hz="$hz" -v s="$seconds" \
     'BEGIN { printf "q318con with the trim dialog open: %.2f %% CPU over %d s (%.0f ms)\n", (b - a) / hz / s * 100, s, (b - a) * 1000 / hz }'
-xdotool key --window "$(xdotool search --onlyvisible --name 'Adjustment Span/Zero' | head -1)" Escape
+# Leave through Exit (Esc), so the simulated device ends its adjustment before the program goes.
+xdotool key Escape 2>/dev/null || true
 sleep 1
