@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "cli/EditCommands.h"
 #include "cli/RecordFormat.h"
 #include "cli/ZeroSpan.h"
 #include "document/Q318conDoc.h"
@@ -64,7 +65,8 @@ int ExitFor(document::Outcome o)
     case document::Outcome::Done: return kExitOk;
     case document::Outcome::FileFailed: return kExitUsage;
     case document::Outcome::DeviceFailed:
-    case document::Outcome::Cancelled: return kExitDevice;
+    case document::Outcome::Cancelled:
+    case document::Outcome::Unavailable: return kExitDevice;
     }
     return kExitDevice;
 }
@@ -111,7 +113,7 @@ private:
 
 using Runner = std::function<int(Session&)>;
 
-enum class Group { Files, Device };
+enum class Group { Files, Editing, Device };
 
 // One row per command: the usage line, and how the command declares its arguments to the
 // parser. `define` binds the arguments to state of its own and returns what runs the command.
@@ -148,6 +150,25 @@ Runner OnOpenedFile(std::shared_ptr<FileArgs> a, std::function<int(Session&)> th
             return ExitFor(o);
         return then(s);
     };
+}
+
+// params, set and trip: the options they share; the document and the dialog do the rest.
+Runner DefineEdit(CLI::App& c, EditKind kind)
+{
+    auto r = std::make_shared<EditRequest>();
+    r->kind = kind;
+    c.add_option("FILE.velt", r->file)->required();
+    if (kind != EditKind::Params)
+        c.add_option("KEY=VALUE", r->pairs);
+    if (kind != EditKind::Trip)
+        c.add_option("--device", r->device);
+    if (kind != EditKind::Set)
+        c.add_option("--script", r->script);
+    c.add_option("--out", r->out);
+    c.add_flag("--json", r->json)->disable_flag_override();
+    if (kind != EditKind::Params)
+        c.add_flag("--print-script", r->printScript)->disable_flag_override();
+    return [r](Session&) { return RunEdit(*r); };
 }
 
 // ---- the commands; a new one is one more row here ----
@@ -217,6 +238,15 @@ const std::vector<Command>& Commands()
                  return kExitOk;
              });
          }},
+        {"params", "FILE.velt [--device q318|hx40b|kvt] [--script SCRIPT|-] [--out OUT.velt] [--json]",
+         "Parameter Settings played by a script", Group::Editing,
+         [](CLI::App& c) -> Runner { return DefineEdit(c, EditKind::Params); }},
+        {"set", "FILE.velt KEY=VALUE... [--device D] [--out OUT.velt] [--json] [--print-script]",
+         "Parameter Settings from KEY=VALUE pairs", Group::Editing,
+         [](CLI::App& c) -> Runner { return DefineEdit(c, EditKind::Set); }},
+        {"trip", "FILE.velt [KEY=VALUE...] [--script SCRIPT|-] [--out OUT.velt] [--json] [--print-script]",
+         "Trip Point from pairs or a script", Group::Editing,
+         [](CLI::App& c) -> Runner { return DefineEdit(c, EditKind::Trip); }},
         {"write", "FILE.velt --port P", "Write Configuration", Group::Device,
          [](CLI::App& c) -> Runner {
              auto a = Make<FileArgs>();
@@ -415,6 +445,17 @@ std::string UsageText()
     for (const Command& c : Commands())
         if (c.group == Group::Files)
             AppendUsageRow(out, c);
+    out += "\nEditing (the application's own dialogs, played by control id):\n";
+    for (const Command& c : Commands())
+        if (c.group == Group::Editing)
+            AppendUsageRow(out, c);
+    out += "  script lines: select ID N, select-text ID TEXT, click ID, type ID TEXT, ok, cancel, show\n"
+           "  set keys: input connection sensor out2 direction out1 characteristic mains\n"
+           "            open-circuit relay lowest-tap low high reference lead sensors out2-min\n"
+           "            out2-max out2-startup out2-open out1-min out1-max out1-startup out1-open\n"
+           "            highest-tap\n"
+           "  trip keys: type=none|low|high relay=energized|deenergized led=on|off point\n"
+           "             hysteresis on-delay off-delay\n";
     out += "\nDevice (each opens the port, waits 1200 ms, exchanges, closes):\n";
     for (const Command& c : Commands())
         if (c.group == Group::Device)
@@ -422,7 +463,9 @@ std::string UsageText()
     out += "\n"
            "P is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device path.\n"
            "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
-           "Exit status: 0 done, 1 the port, link or device failed or refused, 2 usage or file error.\n";
+           "Exit status: 0 done, 1 the port, link or device failed or refused (editing: the dialog\n"
+           "was cancelled, refused its input or is not available), 2 usage, file error or a script\n"
+           "line the dialog cannot take.\n";
     return out;
 }
 

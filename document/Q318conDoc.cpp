@@ -270,6 +270,34 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
     return link::Succeeded(result) ? Outcome::Done : Outcome::DeviceFailed;
 }
 
+Outcome CQ318conDoc::OnTripPoint()
+{
+    link::ConfigRecord& r = Comm;
+    if (settings::TripPointUnavailable(r)) {
+        r.TripPointType = 0;
+        r.TripPoint = 50.0f;
+        r.Hysteresis = 0.5f;
+        r.EnergizingDelay = 1.0f;
+        r.DeenergizingDelay = 1.0f;
+        DlgTrip.ResetToNotUsed();
+        prompter_->RunModal(NoTripPoint);
+        prompter_->RefreshViews();
+        return Outcome::Unavailable;
+    }
+    DlgTrip.TakeRecord(r);
+    const bool ok = prompter_->RunModal(DlgTrip) == ui::kIdOk;
+    // Only the alarm is this dialog's: the parameter settings keep their own copy to themselves.
+    if (ok) {
+        r.TripPointType = DlgTrip.ReturnedCode;
+        r.TripPoint = DlgTrip.TripPoint;
+        r.Hysteresis = DlgTrip.Hysteresis;
+        r.EnergizingDelay = DlgTrip.EnergizingDelay;
+        r.DeenergizingDelay = DlgTrip.DeenergizingDelay;
+    }
+    prompter_->RefreshViews();
+    return ok ? Outcome::Done : Outcome::Cancelled;
+}
+
 Outcome CQ318conDoc::OnAdjustmentZeroSpan()
 {
     {

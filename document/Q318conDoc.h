@@ -20,6 +20,7 @@ enum class Outcome {
     Cancelled,   // the person cancelled a dialog
     DeviceFailed,  // the port, the link or the device failed or refused
     FileFailed,  // a file could not be read or written
+    Unavailable,  // the command cannot be used with this configuration (a read-only dialog said so)
 };
 
 // The single document: the configuration record (its link object), the editing copies and
@@ -72,6 +73,10 @@ public:
     // Services > Adjustment Zero/Span: checks the connection, reads the configuration back
     // (it replaces the record) and trims the output live until Exit.
     Outcome OnAdjustmentZeroSpan();
+
+    // Parameter > Trip Point: the trip point dialog, or its read-only variant while the relay is
+    // taken by open-circuit signalling or the device is the KVT (then the trip point is switched off).
+    Outcome OnTripPoint();
 
     ui::Prompter& GetPrompter() const { return *prompter_; }
     ui::Clock& GetClock() const { return *clock_; }

@@ -1,5 +1,9 @@
 #include "settings/DlgTrip.h"
 
+#include <cstdio>
+
+#include "settings/Texts.h"
+
 namespace q318::settings {
 
 using namespace trip;
@@ -68,6 +72,295 @@ CDlgTrip::CDlgTrip() : ui::Dialog(MakeTemplate())
     BindFloat(kDeenergizingDelay, &DeenergizingDelay);
     BindText(kTripPointUnit, &TripPointUnit);
     BindText(kHysteresisUnit, &HysteresisUnit);
+}
+
+namespace {
+constexpr float kDefaultTripPoint = 50.0f, kDefaultHysteresis = 0.5f, kDefaultDelay = 1.0f;
+constexpr int kValueEdits[] = {kTripPoint, kHysteresis, kEnergizingDelay, kDeenergizingDelay};
+
+std::string Format(std::string_view format, double value)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, std::string(format).c_str(), value);
+    return text;
+}
+}  // namespace
+
+bool RelayTakenByOpenCircuit(const link::ConfigRecord& record)
+{
+    const int relayMode = record.AlarmConfig & 0x03;
+    return (relayMode == 1 || relayMode == 2) && record.MeasuredVariable >= 2;
+}
+
+bool TripPointUnavailable(const link::ConfigRecord& record)
+{
+    return RelayTakenByOpenCircuit(record) || record.DeviceType == link::kKvt;
+}
+
+bool TripLedLocked(const link::ConfigRecord& record)
+{
+    return record.MeasuredVariable > 1;
+}
+
+void CDlgTrip::TakeRecord(const link::ConfigRecord& record)
+{
+    RecordTripPointType = record.TripPointType;
+    RecordTripPoint = record.TripPoint;
+    RecordHysteresis = record.Hysteresis;
+    RecordEnergizingDelay = record.EnergizingDelay;
+    RecordDeenergizingDelay = record.DeenergizingDelay;
+    LedLocked = TripLedLocked(record);
+}
+
+void CDlgTrip::ResetToNotUsed()
+{
+    ReturnedCode = 0;
+    TripPoint = kDefaultTripPoint;
+    Hysteresis = kDefaultHysteresis;
+    EnergizingDelay = kDefaultDelay;
+    DeenergizingDelay = kDefaultDelay;
+}
+
+void CDlgTrip::SetValuesReadOnly(bool readOnly)
+{
+    for (int id : kValueEdits)
+        SetReadOnly(id, readOnly);
+}
+
+bool CDlgTrip::OnInitDialog()
+{
+    ui::Dialog::OnInitDialog();
+
+    // The boxes as the last OK left them; the record's code below has the last word.
+    CheckDlgButton(kNotUsed, true);
+    CheckDlgButton(kEnergized, Committed.Energized);
+    CheckDlgButton(kDeenergized, Committed.Deenergized);
+    CheckDlgButton(kHighAlarm, Committed.HighAlarm);
+    CheckDlgButton(kLowAlarm, Committed.LowAlarm);
+    CheckDlgButton(kNotUsed, Committed.NotUsed);
+    CheckDlgButton(kLedOff, Committed.LedOff);
+    CheckDlgButton(kLedOn, Committed.LedOn);
+    Working = Committed;
+    if (Committed.NotUsed) {
+        SetValuesReadOnly(true);
+        TripPoint = kDefaultTripPoint;
+        Hysteresis = kDefaultHysteresis;
+        EnergizingDelay = kDefaultDelay;
+        DeenergizingDelay = kDefaultDelay;
+    } else {
+        SetValuesReadOnly(false);
+    }
+    if (LedLocked) {
+        SetButtonStyle(kLedOn, ui::ButtonStyle::Inert);
+        SetButtonStyle(kLedOff, ui::ButtonStyle::Inert);
+    }
+
+    TripPoint = RecordTripPoint;
+    Hysteresis = RecordHysteresis;
+    EnergizingDelay = RecordEnergizingDelay;
+    DeenergizingDelay = RecordDeenergizingDelay;
+    WorkingCode = RecordTripPointType;
+    const int code = RecordTripPointType;
+    if (code >= 4 && code <= 11) {
+        TypeStep(code >= 8);
+        RelayStep((code & 0x02) != 0);
+        LedStep((code & 0x01) != 0);
+    } else {
+        // A code the dialog cannot produce would otherwise come back unseen on the next OK.
+        OpenAsNotUsed();
+    }
+    UpdateData(false);
+    return true;
+}
+
+void CDlgTrip::OpenAsNotUsed()
+{
+    WorkingCode = 0;
+    for (int id : {kLowAlarm, kHighAlarm, kRateOfChange, kEnergized, kDeenergized, kLedOn, kLedOff})
+        CheckDlgButton(id, false);
+    CheckDlgButton(kNotUsed, true);
+    Working = TripBoxFlags{};
+    TripPointInUse = 0;
+    TripPointUnit = " ";
+    HysteresisUnit = " ";
+    UpdateData(false);
+    SetValuesReadOnly(true);
+}
+
+void CDlgTrip::TypeStep(bool high)
+{
+    CheckDlgButton(high ? kHighAlarm : kLowAlarm, true);
+    CheckDlgButton(kEnergized, true);
+    CheckDlgButton(kLedOn, true);
+    CheckDlgButton(high ? kLowAlarm : kHighAlarm, false);
+    CheckDlgButton(kNotUsed, false);
+    CheckDlgButton(kRateOfChange, false);
+    CheckDlgButton(kDeenergized, false);
+    CheckDlgButton(kLedOff, false);
+    Working = TripBoxFlags{0, high ? 0 : 1, high ? 1 : 0, 1, 0, 1, 0};
+    TripPointUnit = " %";
+    HysteresisUnit = " %";
+    SetValuesReadOnly(false);
+    TripPointInUse = 1;
+    UpdateData(false);
+}
+
+void CDlgTrip::RelayStep(bool energized)
+{
+    CheckDlgButton(kEnergized, energized);
+    CheckDlgButton(kDeenergized, !energized);
+    Working.Energized = energized ? 1 : 0;
+    Working.Deenergized = energized ? 0 : 1;
+    UpdateData(false);
+}
+
+void CDlgTrip::LedStep(bool on)
+{
+    CheckDlgButton(kLedOn, on);
+    CheckDlgButton(kLedOff, !on);
+    Working.LedOn = on ? 1 : 0;
+    Working.LedOff = on ? 0 : 1;
+    UpdateData(false);
+}
+
+void CDlgTrip::OnCommand(int id, ui::Notification notification)
+{
+    if (notification != ui::Notification::Clicked)
+        return;
+    switch (id) {
+    case kNotUsed: ClickNotUsed(); break;
+    case kLowAlarm: ClickType(false); break;
+    case kHighAlarm: ClickType(true); break;
+    case kEnergized: ClickRelay(true); break;
+    case kDeenergized: ClickRelay(false); break;
+    case kLedOn: ClickLed(true); break;
+    case kLedOff: ClickLed(false); break;
+    default: break;
+    }
+}
+
+void CDlgTrip::ClickNotUsed()
+{
+    TripPointInUse = 0;
+    CheckDlgButton(kNotUsed, true);
+    for (int id : {kLowAlarm, kHighAlarm, kRateOfChange, kEnergized, kDeenergized, kLedOn, kLedOff})
+        CheckDlgButton(id, false);
+    Working = TripBoxFlags{};
+    TripPointUnit = " ";
+    HysteresisUnit = " ";
+    UpdateData(false);
+    WorkingCode = 0;
+    SetValuesReadOnly(true);
+}
+
+void CDlgTrip::ClickType(bool high)
+{
+    TypeStep(high);
+    WorkingCode = high ? 11 : 7;
+}
+
+void CDlgTrip::ClickRelay(bool energized)
+{
+    const int self = energized ? kEnergized : kDeenergized;
+    if (IsDlgButtonChecked(kNotUsed)) {
+        CheckDlgButton(self, false);
+        (energized ? Working.Energized : Working.Deenergized) = 0;
+        return;
+    }
+    CheckDlgButton(kEnergized, energized);
+    CheckDlgButton(kDeenergized, !energized);
+    Working.Energized = energized ? 1 : 0;
+    Working.Deenergized = energized ? 0 : 1;
+    WorkingCode = energized ? (WorkingCode | 0x02) : (WorkingCode & ~0x02);
+}
+
+void CDlgTrip::ClickLed(bool on)
+{
+    const int self = on ? kLedOn : kLedOff;
+    if (IsDlgButtonChecked(kNotUsed) || LedLocked) {
+        CheckDlgButton(self, false);
+        (on ? Working.LedOn : Working.LedOff) = 0;
+        return;
+    }
+    CheckDlgButton(kLedOn, on);
+    CheckDlgButton(kLedOff, !on);
+    Working.LedOn = on ? 1 : 0;
+    Working.LedOff = on ? 0 : 1;
+    WorkingCode = on ? (WorkingCode | 0x01) : (WorkingCode & ~0x01);
+}
+
+void CDlgTrip::RestoreBackup()
+{
+    TripPoint = Saved.TripPoint;
+    Hysteresis = Saved.Hysteresis;
+    EnergizingDelay = Saved.EnergizingDelay;
+    DeenergizingDelay = Saved.DeenergizingDelay;
+    WorkingCode = Saved.Code;
+}
+
+void CDlgTrip::Close()
+{
+    ReturnedCode = WorkingCode;
+    Committed = Working;
+    EndDialog(ui::kIdOk);
+}
+
+void CDlgTrip::OnOK()
+{
+    using namespace texts;
+    Saved = Backup{TripPoint, Hysteresis, EnergizingDelay, DeenergizingDelay, WorkingCode};
+
+    // No value is in use: nothing to read or test, and the values stay exactly as loaded.
+    if (Working.NotUsed) {
+        Close();
+        return;
+    }
+    // A field still showing what the dialog wrote keeps its value to the last digit: the
+    // six digits an edit shows do not always bring back the float behind them.
+    float* const values[] = {&TripPoint, &Hysteresis, &EnergizingDelay, &DeenergizingDelay};
+    bool untouched[4];
+    for (int i = 0; i < 4; ++i)
+        untouched[i] = GetDlgItemText(kValueEdits[i]) == ui::FormatFieldFloat(*values[i]);
+    // The exchange has said what is wrong with the field; nothing is tested or kept.
+    if (!UpdateData(true)) {
+        RestoreBackup();
+        return;
+    }
+    const float exact[] = {Saved.TripPoint, Saved.Hysteresis, Saved.EnergizingDelay, Saved.DeenergizingDelay};
+    for (int i = 0; i < 4; ++i)
+        if (untouched[i])
+            *values[i] = exact[i];
+
+    bool inRange = true;
+    const auto test = [&](float value, float lowest, float highest, std::string_view text) {
+        if (value >= lowest && value <= highest)
+            return;
+        Prompt().Message(std::string(text));
+        inRange = false;
+    };
+    test(TripPoint, -10.0f, 109.5f, kTripPointRange);
+    test(Hysteresis, 0.5f, 60.0f, kHysteresisRange);
+    test(EnergizingDelay, 1.0f, 60.0f, kEnergizingDelayRange);
+    test(DeenergizingDelay, 1.0f, 60.0f, kDeenergizingDelayRange);
+    Committed = Working;
+    if (!inRange) {
+        RestoreBackup();
+        return;
+    }
+
+    if (Working.LowAlarm && 110 - TripPoint < Hysteresis) {
+        Prompt().Message(Format(kLowAlarmTripRange, 110 - Hysteresis), ui::Icon::None, ui::Buttons::Ok,
+                         std::string(kOutOfRangeCaption));
+        RestoreBackup();
+        return;
+    }
+    if (Working.HighAlarm && !Working.LowAlarm && TripPoint + 10 < Hysteresis) {
+        Prompt().Message(Format(kHighAlarmTripRange, Hysteresis - 10), ui::Icon::None, ui::Buttons::Ok,
+                         std::string(kOutOfRangeCaption));
+        RestoreBackup();
+        return;
+    }
+    Close();
 }
 
 ui::DialogTemplate CNotripoint::MakeTemplate()

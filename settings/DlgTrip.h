@@ -67,7 +67,38 @@ public:
     float RecordEnergizingDelay = 1.0f;
     float RecordDeenergizingDelay = 1.0f;
     bool LedLocked = false;  // the measured variable is neither voltage nor current
+
+    // The inputs above from the record.
+    void TakeRecord(const link::ConfigRecord& record);
+    // The trip point off: what the document and this dialog hold while it cannot be used.
+    void ResetToNotUsed();
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int id, ui::Notification notification) override;
+    void OnOK() override;
+
+private:
+    void OpenAsNotUsed();
+    void TypeStep(bool high);
+    void RelayStep(bool energized);
+    void LedStep(bool on);
+    void ClickNotUsed();
+    void ClickType(bool high);
+    void ClickRelay(bool energized);
+    void ClickLed(bool on);
+    void SetValuesReadOnly(bool readOnly);
+    void RestoreBackup();
+    void Close();
 };
+
+// The relay is taken by open-circuit signalling: a relay mode of energized or de-energized
+// with a resistance or temperature input (only those report an open circuit).
+bool RelayTakenByOpenCircuit(const link::ConfigRecord& record);
+// The trip point cannot be used: relay taken, or the tap-position transducer.
+bool TripPointUnavailable(const link::ConfigRecord& record);
+// The LED boxes are inert for anything but a voltage or current input.
+bool TripLedLocked(const link::ConfigRecord& record);
 
 // Shown instead of the trip point settings while the trip point cannot be used: the same
 // layout, nothing to change, and OK the only way out.

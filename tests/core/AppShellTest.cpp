@@ -277,6 +277,15 @@ TEST_F(AppFrame, KeysOutsideTheTableAreNotUsedUp)
     EXPECT_FALSE(frame.TranslateAccelerator(0, 'N'));
 }
 
+TEST_F(AppFrame, AltTOpensTheTripPointSettings)
+{
+    EXPECT_TRUE(frame.IsEnabled(ID_TRIP_POINT));
+    int shown = 0;
+    prompter.QueueDialogScript([&](ui::DialogDriver& d) { shown = d.GetDialog().Template().id; });
+    EXPECT_TRUE(frame.TranslateAccelerator(kAlt, 'T'));
+    EXPECT_EQ(shown, 131);
+}
+
 TEST_F(AppFrame, CommandsWithoutHandlerAreDisabledAndDoNothing)
 {
     for (int id : {ID_INTERFACE_SERIAL, ID_INTERFACE_MODBUS, ID_CTRL_A, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE}) {

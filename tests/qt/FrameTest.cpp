@@ -269,6 +269,19 @@ TEST_F(FrameFixture, AboutBoxRunsTemplate100)
     EXPECT_EQ(shown, 100);
 }
 
+TEST_F(FrameFixture, TripPointButtonOpensTemplate131)
+{
+    int shown = 0;
+    person.QueueDialog([&](ui::Dialog& d) {
+        shown = d.Template().id;
+        return ui::kIdCancel;
+    });
+    window.UpdateActions();
+    ASSERT_TRUE(window.ToolbarAction(app::ID_TRIP_POINT)->isEnabled());
+    window.ToolbarAction(app::ID_TRIP_POINT)->trigger();
+    EXPECT_EQ(shown, 131);
+}
+
 TEST_F(FrameFixture, LockKeyIndicatorsFollowTheKeys)
 {
     QLabel* cap = window.IndicatorPane(QStringLiteral("CAP"));

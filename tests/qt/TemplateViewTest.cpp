@@ -18,6 +18,7 @@
 #include "QtTestSupport.h"
 #include "qt/QtPrompter.h"
 #include "qt/TemplateView.h"
+#include "settings/DlgTrip.h"
 #include "ui/Dialog.h"
 #include "support/ScriptedPrompter.h"
 
@@ -254,6 +255,41 @@ TEST(TemplateView, ControlsChangesReachTheWidgetsAndBack)
     EXPECT_EQ(dialog.GetPos(kSpin), before - 1);
     EXPECT_EQ(dialog.deltas, (std::vector<int>{1, -1}));
     window.Driver().Abandon();
+}
+
+TEST(TemplateView, TripPointSettingsAsAPersonClicksThem)
+{
+    using namespace settings::trip;
+    ScriptedPrompter prompter;
+    settings::CDlgTrip dialog;
+    dialog.LedLocked = true;
+    TemplateDialog window(dialog, prompter);
+    ASSERT_TRUE(window.Driver().Open());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Trippoint Settings");
+    EXPECT_TRUE(Find<QCheckBox>(window, kNotUsed)->isChecked());
+    EXPECT_TRUE(Find<QLineEdit>(window, kTripPoint)->isReadOnly());
+    EXPECT_TRUE(window.View().Widget(kRateOfChange)->isHidden());
+
+    Find<QCheckBox>(window, kLowAlarm)->click();
+    EXPECT_FALSE(Find<QCheckBox>(window, kNotUsed)->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(window, kEnergized)->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>(window, kLedOn)->isChecked());
+    EXPECT_FALSE(Find<QLineEdit>(window, kTripPoint)->isReadOnly());
+    EXPECT_EQ(Find<QLineEdit>(window, kTripPointUnit)->text(), " %");
+
+    // The LED is locked: its boxes do not take a click.
+    Find<QCheckBox>(window, kLedOff)->click();
+    EXPECT_FALSE(Find<QCheckBox>(window, kLedOff)->isChecked());
+    EXPECT_EQ(dialog.WorkingCode, 7);
+
+    auto* point = Find<QLineEdit>(window, kTripPoint);
+    point->clear();
+    QTest::keyClicks(point, "40");
+    Find<QPushButton>(window, kIdOk)->click();
+    EXPECT_FALSE(window.Driver().IsOpen());
+    EXPECT_EQ(dialog.ReturnedCode, 7);
+    EXPECT_EQ(dialog.TripPoint, 40.0f);
 }
 
 TEST(TemplateView, InertBoxRefusesAWidgetClick)
