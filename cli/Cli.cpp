@@ -14,10 +14,12 @@
 #include "app/CommandLine.h"
 #include "cli/EditCommands.h"
 #include "cli/RecordFormat.h"
+#include "cli/Simulate.h"
 #include "cli/ZeroSpan.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
+#include "service/Outputsmulation.h"
 #include "ui/Clock.h"
 #include "ui/StreamPrompter.h"
 #include "view/ViewTexts.h"
@@ -296,7 +298,7 @@ const std::vector<Command>& Commands()
                                   [on](link::CComm& link) { return link.SetRelay(on); });
              };
          }},
-        {"output", "1|2 VALUE mA|V --port P", "simulate an output value\n(-35..35 mA, -30..30 V)", Group::Device,
+        {"output", "1|2 VALUE mA|V --port P", "simulate an output value\n(-35..35 mA, -30..30 V, both included)", Group::Device,
          [](CLI::App& c) -> Runner {
              struct Args {
                  std::string output;
@@ -316,20 +318,14 @@ const std::vector<Command>& Commands()
                  const auto value = ParseReal(a->value);
                  if (!value)
                      return UsageError("'" + a->value + "' is not a number");
-                 int current;
-                 if (a->unit == "mA") {
-                     current = 1;
-                     if (*value < -35.0 || *value > 35.0)
-                         return UsageError("a current must lie within -35..35 mA");
-                 } else if (a->unit == "V") {
-                     current = 0;
-                     if (*value < -30.0 || *value > 30.0)
-                         return UsageError("a voltage must lie within -30..30 V");
-                 } else {
+                 if (a->unit != "mA" && a->unit != "V")
                      return UsageError("the unit is mA or V, not '" + a->unit + "'");
-                 }
-                 s.UsePort(a->port);
+                 const int current = a->unit == "mA" ? 1 : 0;
+                 // The Output Simulation dialog's band and its text.
                  const float v = static_cast<float>(*value);
+                 if (!service::InOutputBand(v, current))
+                     return UsageError(service::OutputBandFor(current).text);
+                 s.UsePort(a->port);
                  const link::byte ch = *channel;
                  return s.Service("Simulating output " + a->output, [v, current, ch](link::CComm& link) {
                      return link.SimulateOutput(v, current, ch);
@@ -389,6 +385,41 @@ const std::vector<Command>& Commands()
                  if (rc == kExitOk)
                      std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);
                  return rc;
+             };
+         }},
+        {"simulate", "--port P [out2=VALUE{mA|V}] [out1=VALUE{mA|V}] [relay=on|off] [--hold SECONDS] [--script S|-] [--json]",
+         "Output Simulation: drive the outputs, switch the\nrelay, hold (0: until Ctrl+C), then Exit, which\n"
+         "always ends the simulation",
+         Group::Device,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::vector<std::string> settings;
+                 std::string port;
+                 std::string hold;
+                 std::string script;
+                 bool json = false;
+             };
+             auto a = Make<Args>();
+             c.add_option("SETTING", a->settings, "out2=VALUE{mA|V}, out1=VALUE{mA|V}, relay=on|off");
+             AddPort(c, a->port);
+             c.add_option("--hold", a->hold, "seconds to hold the outputs before Exit");
+             c.add_option("--script", a->script, "dialog script file, or - for stdin");
+             c.add_flag("--json", a->json)->disable_flag_override();
+             return [a](Session&) {
+                 SimulateRequest request;
+                 request.port = a->port;
+                 if (const std::string error = ParseSimulatePairs(a->settings, request); !error.empty())
+                     return UsageError(error);
+                 if (!a->hold.empty()) {
+                     const auto hold = ParseReal(a->hold);
+                     if (!hold || *hold < 0 || *hold > 86400.0 * 365)
+                         return UsageError("--hold takes a number of seconds, not '" + a->hold + "'");
+                     request.holdSeconds = *hold;
+                 }
+                 if (!a->script.empty())
+                     request.script = a->script;
+                 request.json = a->json;
+                 return RunSimulate(request);
              };
          }},
         {"zero-span", "1|2 --port P [span=X] [zero=Y] [--store] [--script S|-] [--json]",

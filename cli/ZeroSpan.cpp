@@ -36,7 +36,7 @@ constexpr auto kLiveSendLimit = std::chrono::seconds(12);
 // Ctrl+C (or a TERM) ends the session through Exit instead of leaving the device adjusted.
 std::atomic<bool> gInterrupted{false};
 
-extern "C" void OnInterrupt(int)
+extern "C" void OnZeroSpanInterrupt(int)
 {
     gInterrupted = true;
 }
@@ -46,7 +46,7 @@ public:
     InterruptScope()
     {
         struct sigaction sa = {};
-        sa.sa_handler = OnInterrupt;
+        sa.sa_handler = OnZeroSpanInterrupt;
         sigemptyset(&sa.sa_mask);
         sigaction(SIGINT, &sa, &oldInt_);
         sigaction(SIGTERM, &sa, &oldTerm_);

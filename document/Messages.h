@@ -37,6 +37,7 @@ inline std::string ReadingFirmwareVersion(const std::string& port)
 {
     return "Reading firmware version from " + port + " ...";
 }
+// Before a service dialog opens; the dialog itself is no busy work.
 inline std::string CheckingConnection(const std::string& port)
 {
     return "Checking the connection on " + port + " ...";

@@ -12,7 +12,11 @@ namespace q318::document {
 
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
-    : Comm(prompter, clock, factory), SpanZeroAdjust(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
+    : Comm(prompter, clock, factory),
+      OutputSimulation(prompter, clock, factory),
+      SpanZeroAdjust(prompter, clock, factory),
+      prompter_(&prompter),
+      clock_(&clock)
 {
     ApplyDefaults();
 }
@@ -298,6 +302,30 @@ Outcome CQ318conDoc::OnTripPoint()
     return ok ? Outcome::Done : Outcome::Cancelled;
 }
 
+// The dialog is interactive for as long as the person likes, so only the connection check
+// is shown as device work.
+Outcome CQ318conDoc::OnOutputSimulation()
+{
+    link::Result answer = link::Result::NoReply;
+    {
+        ui::ProgressScope progress(*prompter_, msg::CheckingConnection(PortName()));
+        if (!OpenDevicePort(Comm))
+            return Outcome::DeviceFailed;
+        answer = Comm.CheckConnection();
+        Comm.ClosePort();
+    }
+    if (!link::DeviceAnswered(answer)) {
+        prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
+        return Outcome::DeviceFailed;
+    }
+    OutputSimulation.LinkPort = ComSelect.GetPort();
+    OutputSimulation.LinkPortName = PortName();
+    prompter_->RunModal(OutputSimulation);
+    return OutputSimulation.SessionFailed ? Outcome::DeviceFailed : Outcome::Done;
+}
+
+// Only the connection check and the read-back are device work with busy feedback; the trim
+// dialog is interactive for minutes.
 Outcome CQ318conDoc::OnAdjustmentZeroSpan()
 {
     {

@@ -5,6 +5,7 @@
 #include "document/ConfigFile.h"
 #include "document/EditingCopies.h"
 #include "link/Comm.h"
+#include "service/Outputsmulation.h"
 #include "service/SpanZeroAdjust.h"
 
 namespace q318::ui {
@@ -38,6 +39,7 @@ public:
     settings::CNotripoint NoTripPoint;
     settings::CDeviceSelct DeviceSelct;
     service::CComSelect ComSelect;  // its port is the one every device command opens
+    service::COutputsmulation OutputSimulation;  // with a link of its own
     service::CSpanZeroAdjust SpanZeroAdjust;  // with its own link and worker
 
     // A port given by name (a COM name or a device path) instead of the dialog's choice.
@@ -77,6 +79,9 @@ public:
     // Parameter > Trip Point: the trip point dialog, or its read-only variant while the relay is
     // taken by open-circuit signalling or the device is the KVT (then the trip point is switched off).
     Outcome OnTripPoint();
+
+    // Service commands: check that a device answers, then run the dialog on its own link.
+    Outcome OnOutputSimulation();
 
     ui::Prompter& GetPrompter() const { return *prompter_; }
     ui::Clock& GetClock() const { return *clock_; }

@@ -4,6 +4,17 @@
 // know them (blanks and spelling included).
 namespace q318::service::texts {
 
+inline constexpr const char* kCurrentUnit = "mA";
+inline constexpr const char* kVoltageUnit = "V";
+
+// Output simulation: the band of a driven value, and the note on a mode change.
+inline constexpr const char* kOutputSimulationCaption = "Output Simulation";
+inline constexpr const char* kCurrentBand = "Allowed range for current output is -35 to 35 mA";
+inline constexpr const char* kCurrentBandCaption = "Current output not withing band";
+inline constexpr const char* kVoltageBand = "Allowed range for voltage output is -30 to 30 V ";
+inline constexpr const char* kVoltageBandCaption = "Voltage output not withing band";
+inline constexpr const char* kDipSwitch = "Make sure, DIP switch settings are changed";
+
 // Adjustment of an output's zero and span.
 inline constexpr const char* kSpanZeroCaption = "Adjustment Span/Zero";
 inline constexpr const char* kStore = "Store";
@@ -13,8 +24,6 @@ inline constexpr const char* kOutput1 = "Out put 1";
 inline constexpr const char* kOriginal = "Original ....";
 inline constexpr const char* kOriginalRange = "{            0.00 ...........................20.00         }";
 inline constexpr const char* kModifiedTo = "Modified to....";
-inline constexpr const char* kCurrentUnit = "mA";
-inline constexpr const char* kVoltageUnit = "V";
 inline constexpr const char* kEntryFormat = "%2.3f";
 // The modified text as the read-back at opening shows it, and as Store shows it.
 inline constexpr const char* kModifiedAtOpening = "%2.3f    ........    %2.3f";

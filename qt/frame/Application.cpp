@@ -160,6 +160,8 @@ int RunApplication(int argc, char** argv)
     if (info.simulate) {
         sim::SimulatorOptions options;
         options.device.model = info.simulatedModel;
+        // Every frame the built-in transducer hears and answers, for whoever wants to watch.
+        options.logPath = qEnvironmentVariable("Q318_SIMULATE_LOG").toStdString();
         simulator = std::make_unique<sim::PtySimulator>(options);
         std::string error;
         if (simulator->Start(&error)) {

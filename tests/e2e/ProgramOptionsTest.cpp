@@ -69,7 +69,7 @@ TEST(ProgramOptions, CommandHelpAndFlagsWithoutValues)
     // A negative number is a value, not an option.
     const auto negative = RunProgram({Q318_CLI_PATH, "output", "1", "-31", "V", "--port", "COM1"});
     EXPECT_EQ(negative.status, 2);
-    EXPECT_EQ(negative.err, "q318cli: a voltage must lie within -30..30 V\nTry 'q318cli --help'.\n");
+    EXPECT_EQ(negative.err, "q318cli: Allowed range for voltage output is -30 to 30 V \nTry 'q318cli --help'.\n");
 }
 
 TEST(ProgramOptions, SimulatorFirmwareVersionStillTakesAValue)

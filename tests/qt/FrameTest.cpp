@@ -23,8 +23,10 @@
 #include "qt/frame/MainWindow.h"
 #include "sim/PtySimulator.h"
 #include "../support/TempDir.h"
+#include "service/Outputsmulation.h"
 #include "support/FakeClock.h"
 #include "ui/Clock.h"
+#include "ui/DialogDriver.h"
 #include "support/ScriptedPrompter.h"
 
 using namespace q318;
@@ -213,8 +215,8 @@ TEST_F(FrameFixture, ToolbarLayout)
 TEST_F(FrameFixture, CommandsMissingInThisBuildAreDisabledWithATip)
 {
     window.UpdateActions();
+    // Every command of the menus has its handler now; the rule stays for any that has none.
     const std::vector<int> missing = frame.UnavailableCommands();
-    ASSERT_FALSE(missing.empty());
     for (int id : missing) {
         SCOPED_TRACE(id);
         if (QAction* a = window.ToolbarAction(id)) {
@@ -395,6 +397,39 @@ TEST_F(DeviceWorkFixture, ReadConfigurationRefreshesTheFormFromTheWorker)
     EXPECT_EQ(document.Comm.DeviceType, 2);
     window.RefreshView();
     EXPECT_NE(window.FormText(1259), QStringLiteral("---"));
+    simulator.Stop();
+}
+
+// The output simulation dialog stays open for as long as the person likes: the connection
+// check is device work, the dialog is not.
+TEST_F(FrameFixture, OutputSimulationIsNoBusyWorkWhileItsDialogIsOpen)
+{
+    sim::PtySimulator simulator;
+    std::string error;
+    ASSERT_TRUE(simulator.Start(&error)) << error;
+    document.PortOverride = simulator.DevicePath();
+    window.UpdateActions();
+    EXPECT_TRUE(window.MenuAction(app::ID_OUTPUT_SIMULATION)->isEnabled());
+
+    bool waitCursor = true;
+    QString pane;
+    bool driven = false;
+    person.QueueDialogScript([&](ui::DialogDriver& d) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        pane = window.MessagePane()->text();
+        d.Type(service::outsim::kOut2Value, "12");
+        d.Click(service::outsim::kOut2Drive);
+        driven = simulator.Snapshot().Output(1).active;
+        d.Click(ui::kIdCancel);
+    });
+    QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_FALSE(waitCursor);
+    EXPECT_EQ(pane, QStringLiteral("Ready"));
+    EXPECT_TRUE(driven);
+    EXPECT_FALSE(simulator.Snapshot().Output(1).active);
+    EXPECT_TRUE(person.Texts().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     simulator.Stop();
 }
 
