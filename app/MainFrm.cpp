@@ -40,10 +40,13 @@ std::vector<MenuItem> BuildMenu()
                         Item("&Print...\t CTRL+P", ID_FILE_PRINT), Item("E&xit   \t ALT+F4", ID_APP_EXIT)}),
         Popup("S&elect", {Item("&DEVICE ", ID_DEVICE), Item("COM &PORT", ID_COM_PORT),
                           Popup("INTERFACE", {serial, modbus}, true)}),
-        Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
+        Popup("&View", {Item("&Toolbar", ID_VIEW_TOOLBAR), Item("&Status Bar", ID_VIEW_STATUS_BAR), Separator(),
+                        Item("&Device Log", ID_VIEW_DEVICE_LOG)}),
         Popup("&Parameter", {Item("&Parameter Settings\tAlt+P ", ID_PARAMETER_SETTINGS),
                              Item("&Trip Point\tAlt+T ", ID_TRIP_POINT)}),
-        Popup("&Configuration", {Item("Write &Configuration\tAlt+C ", ID_WRITE_CONFIGURATION), readConfiguration}),
+        Popup("&Configuration", {Item("Write &Configuration\tAlt+C ", ID_WRITE_CONFIGURATION), readConfiguration,
+                                 Separator(), Item("Compare with &Device", ID_COMPARE_WITH_DEVICE),
+                                 Item("&Verify after Write", ID_VERIFY_AFTER_WRITE)}),
         Popup("&Services", {Item("O&utput Simulation\t CTRL+U", ID_OUTPUT_SIMULATION),
                             Item("&Adjustment Zero/Span\t CTRL+Z", ID_ADJUSTMENT_ZERO_SPAN)}),
         Popup("&Query", {Item("&Read Firmware Version \t CTRL+V", ID_READ_FIRMWARE_VERSION)}),
@@ -67,6 +70,9 @@ constexpr Prompt kPrompts[] = {
     {ID_PARAMETER_SETTINGS, "Parameter Settings \n Parameter Settings"},
     {ID_TRIP_POINT, "Trip Point Settings \n Trip Point Settings"},
     {ID_OUTPUT_SIMULATION, "Simulates output"},
+    {ID_COMPARE_WITH_DEVICE, "Read the device and show where it differs from this configuration\nCompare with Device"},
+    {ID_VERIFY_AFTER_WRITE, "Read the device back after each write and show what did not stick\nVerify after Write"},
+    {ID_VIEW_DEVICE_LOG, "Show who changed which device when\nDevice Log"},
     // The framework's own commands.
     {ID_FILE_PRINT_PREVIEW, "Show the page as it will be printed\nPrint Preview"},
     {ID_FILE_PRINT, "Print the configuration\nPrint"},
@@ -79,7 +85,7 @@ constexpr Prompt kPrompts[] = {
 
 // The commands that talk to the transducer: the host keeps its window alive while they run.
 constexpr int kDeviceCommands[] = {ID_WRITE_CONFIGURATION, ID_READ_CONFIGURATION, ID_READ_FIRMWARE_VERSION,
-                                   ID_OUTPUT_SIMULATION, ID_ADJUSTMENT_ZERO_SPAN};
+                                   ID_OUTPUT_SIMULATION, ID_ADJUSTMENT_ZERO_SPAN, ID_COMPARE_WITH_DEVICE};
 
 void CollectCommands(const std::vector<MenuItem>& items, std::vector<int>& ids)
 {
@@ -219,6 +225,8 @@ void CMainFrame::AddDocumentCommands(D& d)
     Add(ID_WRITE_CONFIGURATION, [&d] { d.OnWriteConfiguration(); }, true);
     Add(ID_READ_CONFIGURATION, [&d] { d.OnReadConfiguration(); }, true);
     Add(ID_READ_FIRMWARE_VERSION, [&d] { d.OnReadFirmwareVersion(); }, true);
+    Add(ID_COMPARE_WITH_DEVICE, [&d] { d.OnCompareWithDevice(); }, true);
+    Add(ID_VERIFY_AFTER_WRITE, [&d] { d.VerifyAfterWrite = !d.VerifyAfterWrite; });
     if constexpr (requires(D& x) { x.OnComPort(); })
         Add(ID_COM_PORT, [&d] { d.OnComPort(); });
     if constexpr (requires(D& x) { x.OnDevice(); })

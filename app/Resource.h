@@ -24,6 +24,10 @@ inline constexpr int ID_OUTPUT_SIMULATION = 32788;
 inline constexpr int ID_ADJUSTMENT_ZERO_SPAN = 32805;
 inline constexpr int ID_INTERFACE_SERIAL = 32825;
 inline constexpr int ID_INTERFACE_MODBUS = 32826;
+// Compare and verify against the device, and the device log.
+inline constexpr int ID_COMPARE_WITH_DEVICE = 32830;
+inline constexpr int ID_VERIFY_AFTER_WRITE = 32831;
+inline constexpr int ID_VIEW_DEVICE_LOG = 32832;
 inline constexpr int ID_CTRL_I = 32796;  // the frame swallows it
 inline constexpr int ID_CTRL_A = 32797;  // nobody handles it
 

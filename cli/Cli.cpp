@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "cli/Checks.h"
 #include "cli/EditCommands.h"
 #include "cli/RecordFormat.h"
 #include "cli/Simulate.h"
 #include "cli/ZeroSpan.h"
+#include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
@@ -95,14 +97,21 @@ public:
 
     document::Outcome Open(const std::string& file) { return doc_.OpenDocumentFile(file); }
 
-    // A service command the document does not wrap: open the port, run it, close.
-    int Service(const std::string& what, const std::function<link::Result(link::CComm&)>& command)
+    ui::Prompter& Person() { return prompter_; }
+
+    // A service command the document does not wrap: open the port, run it, close. A command
+    // that changes the device names itself in `logAs` and joins the device log.
+    int Service(const std::string& what, const std::function<link::Result(link::CComm&)>& command,
+                const std::string& logAs = {}, std::span<const link::byte> frame = {},
+                const std::function<void(document::DeviceLogEntry&)>& complete = {})
     {
         link::CComm link(prompter_, clock_);
         ui::ProgressScope progress(prompter_, what + " on " + doc_.PortName() + " ...");
         if (!doc_.OpenDevicePort(link))
             return kExitDevice;
-        const link::Result result = command(link);
+        const link::Result result =
+            logAs.empty() ? command(link)
+                          : document::RunLogged(prompter_, link, doc_.PortName(), logAs, frame, command, complete);
         link.ClosePort();
         return link::Succeeded(result) ? kExitOk : kExitDevice;
     }
@@ -131,6 +140,31 @@ struct Command {
 void AddPort(CLI::App& c, std::string& port)
 {
     c.add_option("--port", port, "COM1..COM4 or a device path")->required()->transform(app::DeviceName());
+}
+
+// Commands that work on several ports at once take --port more than once.
+void AddPorts(CLI::App& c, std::vector<std::string>& ports)
+{
+    c.add_option("--port", ports, "COM1..COM4 or a device path; repeat for several devices at once")
+        ->required()
+        ->transform(app::DeviceName());
+}
+
+int PrintReadback(int rc, int span, int zero)
+{
+    if (rc == kExitOk)
+        std::printf("SpanReadback = %d\nZeroReadback = %d\n", span, zero);
+    return rc;
+}
+
+// The same port twice would have two threads fight over one line.
+int CheckPorts(const std::vector<std::string>& ports)
+{
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        for (std::size_t j = i + 1; j < ports.size(); ++j)
+            if (ports[i] == ports[j])
+                return UsageError("port " + ports[i] + " is named twice");
+    return kExitOk;
 }
 
 template <typename Args>
@@ -249,34 +283,108 @@ const std::vector<Command>& Commands()
         {"trip", "FILE.velt [KEY=VALUE...] [--script SCRIPT|-] [--out OUT.velt] [--json] [--print-script]",
          "Trip Point from pairs or a script", Group::Editing,
          [](CLI::App& c) -> Runner { return DefineEdit(c, EditKind::Trip); }},
-        {"write", "FILE.velt --port P", "Write Configuration", Group::Device,
+        {"diff", "A.velt B.velt | A.velt --port P [--json]",
+         "compare two files, or a file with the device,\nby what the device holds; exit 1 when they differ",
+         Group::Files,
          [](CLI::App& c) -> Runner {
-             auto a = Make<FileArgs>();
-             c.add_option("FILE.velt", a->file)->required();
-             AddPort(c, a->port);
-             return OnOpenedFile(a, [a](Session& s) {
-                 s.UsePort(a->port);
-                 return ExitFor(s.Doc().OnWriteConfiguration());
-             });
-         }},
-        {"read", "OUT.velt --port P", "Read Configuration; saves OUT when it succeeded", Group::Device,
-         [](CLI::App& c) -> Runner {
-             auto a = Make<FileArgs>();
-             c.add_option("OUT.velt", a->file)->required();
-             AddPort(c, a->port);
+             struct Args {
+                 std::string a;
+                 std::string b;
+                 std::string port;
+                 bool json = false;
+             };
+             auto a = Make<Args>();
+             c.add_option("A.velt", a->a)->required();
+             c.add_option("B.velt", a->b);
+             c.add_option("--port", a->port, "COM1..COM4 or a device path")->transform(app::DeviceName());
+             c.add_flag("--json", a->json)->disable_flag_override();
              return [a](Session& s) {
-                 s.UsePort(a->port);
+                 if (a->b.empty() == a->port.empty())
+                     return UsageError("diff compares A.velt with either B.velt or the device on --port");
+                 return RunDiff(s.Person(), a->a, a->b, a->port, a->json);
+             };
+         }},
+        {"log", "[--json] [--port P] [--since DATE]", "print the device log, newest first", Group::Files,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 bool json = false;
+                 std::string port;
+                 std::string since;
+             };
+             auto a = Make<Args>();
+             c.add_flag("--json", a->json)->disable_flag_override();
+             c.add_option("--port", a->port, "only this port (COMn or a device path)");
+             c.add_option("--since", a->since, "only from this UTC date or time on");
+             return [a](Session&) { return RunLog(a->json, a->port, a->since); };
+         }},
+        {"write", "FILE.velt --port P [--port P2 ...] [--verify [--json]]",
+         "Write Configuration; on several ports at once;\n--verify reads back and prints what did not stick",
+         Group::Device,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::string file;
+                 std::vector<std::string> ports;
+                 bool verify = false;
+                 bool json = false;
+             };
+             auto a = Make<Args>();
+             c.add_option("FILE.velt", a->file)->required();
+             AddPorts(c, a->ports);
+             c.add_flag("--verify", a->verify)->disable_flag_override();
+             c.add_flag("--json", a->json)->disable_flag_override();
+             return [a](Session& s) {
+                 if (const int rc = CheckPorts(a->ports); rc != kExitOk)
+                     return rc;
+                 if (a->ports.size() > 1) {
+                     if (a->verify)
+                         return UsageError("--verify works on one port at a time");
+                     return RunOnPorts("write", a->file, a->ports);
+                 }
+                 if (a->verify)
+                     return RunVerifiedWrite(s.Person(), a->file, a->ports[0], a->json);
+                 if (const document::Outcome o = s.Open(a->file); o != document::Outcome::Done)
+                     return ExitFor(o);
+                 s.UsePort(a->ports[0]);
+                 return ExitFor(s.Doc().OnWriteConfiguration());
+             };
+         }},
+        {"read", "OUT.velt --port P | --out-dir DIR --port P [--port P2 ...]",
+         "Read Configuration; saves OUT (or DIR/PORT.velt)\nwhen it succeeded", Group::Device,
+         [](CLI::App& c) -> Runner {
+             struct Args {
+                 std::string file;
+                 std::string outDir;
+                 std::vector<std::string> ports;
+             };
+             auto a = Make<Args>();
+             c.add_option("OUT.velt", a->file);
+             c.add_option("--out-dir", a->outDir, "folder for one file per port");
+             AddPorts(c, a->ports);
+             return [a](Session& s) {
+                 if (const int rc = CheckPorts(a->ports); rc != kExitOk)
+                     return rc;
+                 if (a->file.empty() == a->outDir.empty())
+                     return UsageError("read saves into either OUT.velt or --out-dir DIR");
+                 if (!a->outDir.empty())
+                     return RunOnPorts("read", a->outDir, a->ports);
+                 if (a->ports.size() > 1)
+                     return UsageError("several ports need --out-dir DIR");
+                 s.UsePort(a->ports[0]);
                  if (const document::Outcome o = s.Doc().OnReadConfiguration(); o != document::Outcome::Done)
                      return ExitFor(o);
                  return ExitFor(s.Doc().SaveDocumentFile(a->file));
              };
          }},
-        {"version", "--port P", "Read Firmware Version", Group::Device,
+        {"version", "--port P [--port P2 ...]", "Read Firmware Version", Group::Device,
          [](CLI::App& c) -> Runner {
-             auto port = std::make_shared<std::string>();
-             AddPort(c, *port);
-             return [port](Session& s) {
-                 s.UsePort(*port);
+             auto ports = std::make_shared<std::vector<std::string>>();
+             AddPorts(c, *ports);
+             return [ports](Session& s) {
+                 if (const int rc = CheckPorts(*ports); rc != kExitOk)
+                     return rc;
+                 if (ports->size() > 1)
+                     return RunOnPorts("version", {}, *ports);
+                 s.UsePort(ports->front());
                  return ExitFor(s.Doc().OnReadFirmwareVersion());
              };
          }},
@@ -295,7 +403,8 @@ const std::vector<Command>& Commands()
                  s.UsePort(a->port);
                  const link::byte on = a->state == "on" ? 1 : 0;
                  return s.Service("Switching the relay " + a->state,
-                                  [on](link::CComm& link) { return link.SetRelay(on); });
+                                  [on](link::CComm& link) { return link.SetRelay(on); }, "relay " + a->state,
+                                  link::SetRelayFrame(on));
              };
          }},
         {"output", "1|2 VALUE mA|V --port P", "simulate an output value\n(-35..35 mA, -30..30 V, both included)", Group::Device,
@@ -327,9 +436,16 @@ const std::vector<Command>& Commands()
                      return UsageError(service::OutputBandFor(current).text);
                  s.UsePort(a->port);
                  const link::byte ch = *channel;
-                 return s.Service("Simulating output " + a->output, [v, current, ch](link::CComm& link) {
-                     return link.SimulateOutput(v, current, ch);
-                 });
+                 const int output = a->output == "1" ? 1 : 2;
+                 const std::string detail = "output " + a->output + ": " + a->value + " " + a->unit;
+                 return s.Service(
+                     "Simulating output " + a->output,
+                     [v, current, ch](link::CComm& link) { return link.SimulateOutput(v, current, ch); },
+                     "simulate-output", link::SimulateOutputFrame(v, current, ch),
+                     [output, detail](document::DeviceLogEntry& e) {
+                         e.output = output;
+                         e.detail = detail;
+                     });
              };
          }},
         {"end-simulation", "--port P", "end simulation and adjustment", Group::Device,
@@ -338,7 +454,9 @@ const std::vector<Command>& Commands()
              AddPort(c, *port);
              return [port](Session& s) {
                  s.UsePort(*port);
-                 return s.Service("Ending simulation", [](link::CComm& link) { return link.EndSimulation(); });
+                 return s.Service(
+                     "Ending simulation", [](link::CComm& link) { return link.EndSimulation(); }, "end-simulation",
+                     link::EndSimulationFrame());
              };
          }},
         {"adjust", "1|2 --span N --zero N [--store] --port P",
@@ -375,16 +493,40 @@ const std::vector<Command>& Commands()
                  const link::byte ch = *channel;
                  int spanBack = 0;
                  int zeroBack = 0;
-                 const int rc = s.Service("Adjusting output " + a->output, [&](link::CComm& link) {
+                 auto adjust = [&](link::CComm& link) {
                      const link::Result result =
                          link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
                      spanBack = link.SpanReadback;
                      zeroBack = link.ZeroReadback;
                      return result;
-                 });
-                 if (rc == kExitOk)
-                     std::printf("SpanReadback = %d\nZeroReadback = %d\n", spanBack, zeroBack);
-                 return rc;
+                 };
+                 if (!store) {
+                     const int rc = s.Service("Adjusting output " + a->output, adjust);
+                     return PrintReadback(rc, spanBack, zeroBack);
+                 }
+                 // A stored trim is logged with the corrections as found (the device's read-back
+                 // before) and as left.
+                 std::optional<document::TrimValues> found;
+                 const int output = a->output == "1" ? 1 : 2;
+                 const int rc = s.Service(
+                     "Adjusting output " + a->output,
+                     [&](link::CComm& link) {
+                         const link::Result before = link.AdjustSpanZero(0, 0, 0, ch);
+                         if (!link::Succeeded(before))
+                             return before;
+                         found = document::TrimValues{link.SpanReadback, link.ZeroReadback};
+                         return adjust(link);
+                     },
+                     "store-zero-span",
+                     link::AdjustSpanZeroFrame(static_cast<int>(*span), static_cast<int>(*zero), 1, ch),
+                     [&](document::DeviceLogEntry& e) {
+                         e.output = output;
+                         e.detail = "span " + a->span + ", zero " + a->zero;
+                         e.asFound = found;
+                         if (found && e.outcome == "ok")
+                             e.asLeft = document::TrimValues{spanBack, zeroBack};
+                     });
+                 return PrintReadback(rc, spanBack, zeroBack);
              };
          }},
         {"simulate", "--port P [out2=VALUE{mA|V}] [out1=VALUE{mA|V}] [relay=on|off] [--hold SECONDS] [--script S|-] [--json]",

@@ -1,7 +1,9 @@
 #include "document/Q318conDoc.h"
 
+#include <filesystem>
 #include <vector>
 
+#include "document/DeviceLog.h"
 #include "document/Messages.h"
 #include "link/Messages.h"
 #include "link/PortTable.h"
@@ -80,6 +82,7 @@ Outcome CQ318conDoc::OnNewFile()
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
+    CurrentFile.clear();
     prompter_->RefreshViews();
     return Outcome::Done;
 }
@@ -129,6 +132,7 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     static_cast<link::ConfigRecord&>(Comm) = scratch;
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
+    CurrentFile = path;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -145,6 +149,7 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
         return Outcome::FileFailed;
     }
     PathName = path;
+    CurrentFile = path;
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -225,10 +230,30 @@ Outcome CQ318conDoc::OnWriteConfiguration()
     int type = -1;
     const link::Result probe = Comm.ProbeDeviceType(type);
     if (link::Succeeded(probe) && type == Comm.DeviceType) {
-        const link::Result written = Comm.DownloadConfiguration(link::DownloadSnapshot(Comm));
+        const link::ConfigRecord snapshot = link::DownloadSnapshot(Comm);
+        const link::DownloadFrame frame =
+            link::BuildDownloadFrame(snapshot, Comm.DeviceType, Comm.CharacteristicTable);
+        link::Result written;
+        std::string shown;
+        {
+            MessageTap tap(Comm);
+            written = Comm.DownloadConfiguration(snapshot);
+            shown = tap.LastMessage();
+        }
+        DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, frame, written);
+        std::error_code ec;
+        const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(CurrentFile, ec);
+        entry.file = ec ? CurrentFile : absolute.string();
+        entry.message = shown;
+        RecordDeviceCommand(*prompter_, entry);
+        Outcome outcome = link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
+        LastDifferences.clear();
+        if (outcome == Outcome::Done && VerifyAfterWrite)
+            outcome = VerifyWritten();
         Comm.ClosePort();
         prompter_->RefreshViews();
-        return link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
+        ReportDifferences();
+        return outcome;
     }
     // A failed probe has shown its own message.
     if (link::Succeeded(probe))
@@ -320,6 +345,21 @@ Outcome CQ318conDoc::OnOutputSimulation()
     }
     OutputSimulation.LinkPort = ComSelect.GetPort();
     OutputSimulation.LinkPortName = PortName();
+    const std::string portName = PortName();
+    const int deviceType = Comm.DeviceType;
+    OutputSimulation.RunChange = [this, portName, deviceType](const std::string& command,
+                                                            std::span<const link::byte> frame,
+                                                            const std::string& detail,
+                                                            const std::function<link::Result(link::CComm&)>& exchange) {
+        link::CComm& link = OutputSimulation.Link;
+        return RunLogged(link.GetPrompter(), link, portName, command, frame, exchange,
+                         [&](DeviceLogEntry& e) {
+                             e.deviceType = DeviceTypeName(deviceType);
+                             e.detail = detail;
+                             if (command == "simulate-output")
+                                 e.output = detail.rfind("output 1", 0) == 0 ? 1 : 2;
+                         });
+    };
     prompter_->RunModal(OutputSimulation);
     return OutputSimulation.SessionFailed ? Outcome::DeviceFailed : Outcome::Done;
 }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "document/Compare.h"
 #include "document/ConfigFile.h"
 #include "document/EditingCopies.h"
 #include "link/Comm.h"
@@ -68,8 +69,24 @@ public:
     // chosen), stored into the record on OK.
     Outcome OnParameterSettings();
 
+    // The file the record came from or was saved to last (for the device log).
+    std::string CurrentFile;
+
+    // Read back after each successful write and report what did not stick.
+    bool VerifyAfterWrite = false;
+    // Shows the members that differ (the host's table); without it they come in a box.
+    std::function<void(const std::string& what, const std::vector<Difference>& diffs)> OnDifferences;
+    // What the last compare or verify found.
+    std::vector<Difference> LastDifferences;
+
     // Device commands: open the port, let it settle, exchange, close.
     Outcome OnWriteConfiguration();
+    // Reads the device into a scratch record, the document untouched, and compares it with
+    // the record by what the device would hold. Done when they match.
+    Outcome OnCompareWithDevice();
+    // Reads the device into `readBack` (completed as Read Configuration completes the
+    // record) without touching the document. Failures have shown their box.
+    Outcome ReadDevice(link::ConfigRecord& readBack);
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
     // Services > Adjustment Zero/Span: checks the connection, reads the configuration back
@@ -91,6 +108,9 @@ public:
     bool OpenDevicePort(link::CComm& link);
 
 private:
+    // After a write, on the open port: read back and compare. Done when everything stuck.
+    Outcome VerifyWritten();
+    void ReportDifferences();
     void ApplyDefaults();
     void RecordToEditingCopies(bool withOutput1);
     void SetDeviceTypeEverywhere(int deviceType);

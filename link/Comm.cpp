@@ -175,6 +175,20 @@ Result CComm::UploadConfiguration(byte* image, std::size_t capacity)
     return Result::Ok;
 }
 
+Result CComm::ReadBack(ConfigRecord& into)
+{
+    const auto request = UploadRequest();
+    const auto reply = Exchange<kUploadReplySize>(request, kUploadDelayMs);
+    const UploadVerdict verdict = ClassifyUploadReply(reply, kImageBufferSize);
+    if (verdict.result != Result::Ok) {
+        ShowUploadFailure(*prompter_, verdict.result, msg::kUploadCalibration);
+        return verdict.result;
+    }
+    into = Record();
+    link::DecodeConfiguration(verdict.image, into);
+    return Result::Ok;
+}
+
 Result CComm::ProbeDeviceType(int& deviceType)
 {
     const auto request = UploadRequest();

@@ -56,6 +56,9 @@ public:
     Result DownloadConfiguration(const ConfigRecord& snapshot);
     // On Ok the image is in `image` and decoded into the record; otherwise both are untouched.
     Result UploadConfiguration(byte* image, std::size_t capacity = kImageBufferSize);
+    // The same exchange, decoded into a scratch record (a copy of this record first, so the
+    // members the image lacks keep the record's values); this record stays untouched.
+    Result ReadBack(ConfigRecord& into);
     // On Ok `deviceType` is kQ318 or kKvt; otherwise it is left as it was.
     Result ProbeDeviceType(int& deviceType);
     Result SimulateOutput(float value, int current, byte channel);

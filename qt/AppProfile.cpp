@@ -126,6 +126,16 @@ void AppProfile::SavePorts(const link::PortTable& table)
         SetPortPath(port, table.IsMapped(port) ? table.PathFor(port) : std::string{});
 }
 
+bool AppProfile::VerifyAfterWrite() const
+{
+    return settings_->value(QStringLiteral("Settings/VerifyAfterWrite"), false).toBool();
+}
+
+void AppProfile::SetVerifyAfterWrite(bool on)
+{
+    settings_->setValue(QStringLiteral("Settings/VerifyAfterWrite"), on);
+}
+
 void AppProfile::Sync()
 {
     settings_->sync();

@@ -45,6 +45,10 @@ public:
     // The table's mappings into the profile; ports on their default path are removed.
     void SavePorts(const link::PortTable& table);
 
+    // Configuration > Verify after Write; off until the person turns it on.
+    bool VerifyAfterWrite() const;
+    void SetVerifyAfterWrite(bool on);
+
     void Sync();
 
 private:

@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
-ctest --preset ci -j "$(nproc)" "$@"
+# Most end-to-end tests wait on the device's real timing (settle times, command delays) rather
+# than compute, so more of them run at once than there are cores.
+ctest --preset ci -j "$(( $(nproc) * 4 ))" "$@"

@@ -1,6 +1,7 @@
 #include "service/Outputsmulation.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "link/Messages.h"
 #include "link/PortTable.h"
@@ -147,6 +148,13 @@ void COutputsmulation::NoteFailure(link::Result result)
         SessionFailed = true;
 }
 
+link::Result COutputsmulation::Change(const std::string& command, std::span<const link::byte> frame,
+                                      const std::string& detail,
+                                      const std::function<link::Result(link::CComm&)>& exchange)
+{
+    return RunChange ? RunChange(command, frame, detail, exchange) : exchange(Link);
+}
+
 void COutputsmulation::Drive(const Output& out)
 {
     *out.simulated = 1;
@@ -169,7 +177,13 @@ void COutputsmulation::Drive(const Output& out)
         SessionFailed = true;
     } else {
         Link.GetClock().Sleep(kActionDelayMs);
-        NoteFailure(Link.SimulateOutput(*out.value, *out.current, out.channel));
+        const float value = *out.value;
+        const int current = *out.current;
+        const link::byte channel = out.channel;
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "output %d: %.3f %s", channel == 1 ? 2 : 1, value, current ? "mA" : "V");
+        NoteFailure(Change("simulate-output", link::SimulateOutputFrame(value, current, channel), detail,
+                           [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); }));
     }
     Link.ClosePort();
 }
@@ -195,7 +209,9 @@ bool COutputsmulation::SwitchRelay(bool on)
     if (!OpenLink())
         return false;
     Link.GetClock().Sleep(kActionDelayMs);
-    NoteFailure(Link.SetRelay(on ? 1 : 0));
+    const link::byte state = on ? 1 : 0;
+    NoteFailure(Change(on ? "relay on" : "relay off", link::SetRelayFrame(state), {},
+                       [&](link::CComm& l) { return l.SetRelay(state); }));
     Link.ClosePort();
     return true;
 }
@@ -205,7 +221,8 @@ void COutputsmulation::Exit()
     if (OpenLink()) {
         UpdateData(true);
         Link.GetClock().Sleep(kActionDelayMs);
-        NoteFailure(Link.EndSimulation());
+        NoteFailure(Change("end-simulation", link::EndSimulationFrame(), {},
+                           [](link::CComm& l) { return l.EndSimulation(); }));
         Link.ClosePort();
     } else {
         Prompt().Message(link::msg::kStillSimulating);

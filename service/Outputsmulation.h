@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <span>
 #include <string>
 
 #include "link/Comm.h"
@@ -43,6 +45,13 @@ public:
     std::string LinkPortName;  // a COM name or device path that overrides LinkPort when set
     link::CComm Link;          // the dialog's own link
 
+    // Runs each exchange that changes the device; the document sets it so that they join
+    // the device log. Unset, the exchange just runs.
+    using ChangeRunner = std::function<link::Result(const std::string& command, std::span<const link::byte> frame,
+                                                    const std::string& detail,
+                                                    const std::function<link::Result(link::CComm&)>& exchange)>;
+    ChangeRunner RunChange;
+
     float Out2SimValue = 0.0f;
     float Out1SimValue = 0.0f;
     int Out2SimCurrent = 1;
@@ -72,6 +81,8 @@ private:
     Output Out1();
 
     bool OpenLink();
+    link::Result Change(const std::string& command, std::span<const link::byte> frame, const std::string& detail,
+                        const std::function<link::Result(link::CComm&)>& exchange);
     void Drive(const Output& out);
     void ChangeMode(const Output& out, int current);
     bool SwitchRelay(bool on);  // false when the port could not be opened

@@ -20,6 +20,7 @@ constexpr FaultEntry kFaults[] = {
     {Fault::None, "none"},         {Fault::Silent, "silent"}, {Fault::Fail, "fail"},
     {Fault::Calibration, "calibration"}, {Fault::BadCrc, "badcrc"}, {Fault::Short, "short"},
     {Fault::Garbage, "garbage"},   {Fault::Slow, "slow"},
+    {Fault::Forgetful, "forgetful"},
 };
 
 bool IsServiceLetter(byte b)
@@ -61,7 +62,7 @@ const char* FaultName(Fault fault)
 
 const char* FaultNames()
 {
-    return "none|silent|fail|calibration|badcrc|short|garbage|slow";
+    return "none|silent|fail|calibration|badcrc|short|garbage|slow|forgetful";
 }
 
 Device::Device(DeviceOptions options) : options_(options)
@@ -318,8 +319,10 @@ std::vector<byte> Device::Answer(const std::vector<byte>& q)
             return fail(link::kDownloadReplySize);
         DownloadFrame f{};
         std::copy(q.begin(), q.end(), f.begin());
-        frame_ = f;
-        stored_ = f;
+        if (options_.fault != Fault::Forgetful) {
+            frame_ = f;
+            stored_ = f;
+        }
         std::vector<byte> r(link::kDownloadReplySize, 0);
         r[0] = 'D';
         r[1] = 7;

@@ -29,6 +29,7 @@ enum class Fault {
     Short,        // only the first half of the reply's meaningful bytes is sent
     Garbage,      // the reply is replaced by noise that starts with kGarbageLead
     Slow,         // the full reply, but only after a delay past the host's read time-out
+    Forgetful,    // acknowledges a configuration 'D' but keeps the one it had
 };
 
 // The first byte of a garbage reply: no reply letter, no "no answer" byte (0 or blank).

@@ -120,6 +120,8 @@ int RunApplication(int argc, char** argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(qt::AppProfile::kApplication));
     QApplication::setOrganizationName(QString::fromUtf8(qt::AppProfile::kOrganization));
+    // Lets the desktop match the window to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(Q318_APP_ID));
 
     // Qt has taken its own options out of the list by now.
     std::vector<std::string> args;
@@ -184,6 +186,12 @@ int RunApplication(int argc, char** argv)
     app::CQ318conApp application(info);
     app::CMainFrame frame(document);
     MainWindow window(frame, application, prompter);
+    document.VerifyAfterWrite = settings.VerifyAfterWrite();
+    frame.SetHandler(app::ID_VERIFY_AFTER_WRITE, [&] {
+        document.VerifyAfterWrite = !document.VerifyAfterWrite;
+        settings.SetVerifyAfterWrite(document.VerifyAfterWrite);
+        window.UpdateActions();
+    });
     qtPrompter.SetWindow(&window);
     if (simulator)
         window.SetSimulatorText(QString::fromStdString(app::SimulatedPortText(info.simulatedModel)));

@@ -12,12 +12,15 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QThread>
 #include <QToolButton>
 #include <QUrl>
 
 #include "app/Q318con.h"
+#include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
 #include "qt/TemplateView.h"
+#include "qt/TrustDialogs.h"
 #include "qt/frame/FramePrompter.h"
 #include "qt/frame/Pictures.h"
 #include "qt/report/ReportOutput.h"
@@ -138,8 +141,10 @@ MainWindow::~MainWindow()
     qApp->removeEventFilter(this);
     frame_.SetDeviceRunner(nullptr);
     for (int id : {app::ID_APP_EXIT, app::ID_VIEW_TOOLBAR, app::ID_VIEW_STATUS_BAR, app::ID_HELP_INDEX,
-                   app::ID_APP_ABOUT, app::ID_FILE_PRINT, app::ID_FILE_PRINT_DIRECT, app::ID_FILE_PRINT_PREVIEW})
+                   app::ID_APP_ABOUT, app::ID_FILE_PRINT, app::ID_FILE_PRINT_DIRECT, app::ID_FILE_PRINT_PREVIEW,
+                   app::ID_VIEW_DEVICE_LOG})
         frame_.SetHandler(id, nullptr);
+    frame_.Document().OnDifferences = nullptr;
     prompter_.SetRefreshHandler(nullptr);
     prompter_.SetProgressHandler(nullptr);
     delete help_.data();
@@ -157,6 +162,16 @@ void MainWindow::WireFrameworkCommands()
         UpdateActions();
     });
     frame_.SetHandler(app::ID_HELP_INDEX, [this] { ShowHelp(); });
+    frame_.SetHandler(app::ID_VIEW_DEVICE_LOG,
+                      [this] { qt::ShowDeviceLog(this, document::ProcessDeviceLog().Path()); });
+    // Compare and verify report on the worker; the table opens on the window's thread.
+    frame_.Document().OnDifferences = [this](const std::string& what, const std::vector<document::Difference>& d) {
+        auto show = [this, &what, &d] { qt::ShowDifferences(this, "Compare with Device", what, d); };
+        if (QThread::currentThread() == thread())
+            show();
+        else
+            QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+    };
     frame_.SetHandler(app::ID_APP_ABOUT, [this] { application_.OnAppAbout(prompter_); });
     // Printing belongs to the view: it prints the texts the form shows.
     frame_.SetHandler(app::ID_FILE_PRINT, [this] { OnFilePrint(); });
@@ -192,7 +207,8 @@ void MainWindow::AddMenuItems(QMenu* menu, const std::vector<app::MenuItem>& ite
         case app::MenuItem::Kind::Separator: menu->addSeparator(); break;
         case app::MenuItem::Kind::Command: {
             QAction* action = MakeAction(item.id, Q(item.text), menu);
-            if (item.id == app::ID_VIEW_TOOLBAR || item.id == app::ID_VIEW_STATUS_BAR)
+            if (item.id == app::ID_VIEW_TOOLBAR || item.id == app::ID_VIEW_STATUS_BAR ||
+                item.id == app::ID_VERIFY_AFTER_WRITE)
                 action->setCheckable(true);
             menu->addAction(action);
             menuActions_[item.id] = action;
@@ -336,6 +352,8 @@ void MainWindow::UpdateActions()
         a->setChecked(!toolBar_->isHidden());
     if (QAction* a = MenuAction(app::ID_VIEW_STATUS_BAR))
         a->setChecked(!statusBar()->isHidden());
+    if (QAction* a = MenuAction(app::ID_VERIFY_AFTER_WRITE))
+        a->setChecked(frame_.Document().VerifyAfterWrite);
 }
 
 void MainWindow::ShowPrompt(int id)

@@ -75,11 +75,18 @@ const MenuRow kMenuRows[] = {
     {"INTERFACE", "MODBUS", 32826, ""},
     {"&View", "&Toolbar", 59392, nullptr},
     {"&View", "&Status Bar", 59393, nullptr},
+    {"&View", nullptr, 0, ""},
+    {"&View", "&Device Log", 32832, "Show who changed which device when\nDevice Log"},
     {"&Parameter", "&Parameter Settings\tAlt+P ", 32775, "Parameter Settings \n Parameter Settings"},
     {"&Parameter", "&Trip Point\tAlt+T ", 32776, "Trip Point Settings \n Trip Point Settings"},
     {"&Configuration", "Write &Configuration\tAlt+C ", 32774,
      "program parameter and trip point settings  \nConfigure transducer"},
     {"&Configuration", "&Read Configuration\tAlt+R", 32802, ""},
+    {"&Configuration", nullptr, 0, ""},
+    {"&Configuration", "Compare with &Device", 32830,
+     "Read the device and show where it differs from this configuration\nCompare with Device"},
+    {"&Configuration", "&Verify after Write", 32831,
+     "Read the device back after each write and show what did not stick\nVerify after Write"},
     {"&Services", "O&utput Simulation\t CTRL+U", 32788, "Simulates output"},
     {"&Services", "&Adjustment Zero/Span\t CTRL+Z", 32805, ""},
     {"&Query", "&Read Firmware Version \t CTRL+V", 32773, "Reads the software version"},
@@ -439,6 +446,24 @@ TEST(AppAbout, TemplateAndOkCloses)
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompter.AbandonedDialogs(), 0);
     EXPECT_TRUE(prompter.Texts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppFrame, CompareIsADeviceCommandAndVerifyAfterWriteToggles)
+{
+    EXPECT_TRUE(frame.IsDeviceCommand(ID_COMPARE_WITH_DEVICE));
+    EXPECT_TRUE(frame.IsEnabled(ID_COMPARE_WITH_DEVICE));
+    EXPECT_FALSE(frame.IsDeviceCommand(ID_VERIFY_AFTER_WRITE));
+    EXPECT_FALSE(document.VerifyAfterWrite);  // off by default
+    EXPECT_TRUE(frame.OnCommand(ID_VERIFY_AFTER_WRITE));
+    EXPECT_TRUE(document.VerifyAfterWrite);
+    EXPECT_TRUE(frame.OnCommand(ID_VERIFY_AFTER_WRITE));
+    EXPECT_FALSE(document.VerifyAfterWrite);
+    // The log's table is the host's; without it the item stays unavailable.
+    EXPECT_FALSE(frame.IsEnabled(ID_VIEW_DEVICE_LOG));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 
+#include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
 #include "link/Messages.h"
 #include "service/Outputsmulation.h"
@@ -13,6 +14,7 @@
 #include "sim/Device.h"
 #include "support/Bytes.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 #include "ui/DialogDriver.h"
 #include "support/ScriptedPrompter.h"
 
@@ -489,3 +491,20 @@ TEST_F(OutputSimulation, TheDialogOpensTheSelectedPort)
 }
 
 }  // namespace
+
+TEST_F(OutputSimulation, ItsDeviceCommandsJoinTheDeviceLog)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("device-log.jsonl");
+    document::SetProcessDeviceLogPath(path);
+    doc.PortOverride = "COM2";
+    Run([](ui::DialogDriver& d) { EXPECT_TRUE(d.Click(ui::kIdCancel)); });
+    const auto read = document::DeviceLog(path).Read({});
+    document::SetProcessDeviceLogPath(document::DeviceLog::DefaultPath());
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.entries[0].command, "end-simulation");
+    EXPECT_EQ(read.entries[1].command, "relay off");
+    EXPECT_EQ(read.entries[1].port, "COM2");
+    EXPECT_EQ(read.entries[1].outcome, "ok");
+    EXPECT_EQ(read.entries[1].frameSha256, document::Sha256Hex(kRelayOffFrame));
+}

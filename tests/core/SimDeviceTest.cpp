@@ -487,6 +487,7 @@ const FaultCase kFaultCases[] = {
     {Fault::Short, 3, 22, 3, 'R', 'r', 'l', true},
     {Fault::Garbage, 6, 103, 6, sim::kGarbageLead, sim::kGarbageLead, sim::kGarbageLead, true},
     {Fault::Slow, 6, 103, 6, 'R', 'r', 'l', true},
+    {Fault::Forgetful, 6, 103, 6, 'R', 'r', 'l', true},
 };
 
 class SimFault : public ::testing::TestWithParam<FaultCase> {};
@@ -530,6 +531,19 @@ TEST_P(SimFault, RepliesAsTheFaultSays)
 
 INSTANTIATE_TEST_SUITE_P(Faults, SimFault, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(sim::FaultName(info.param.fault)); });
+
+TEST(SimDevice, ForgetfulDeviceAcknowledgesAWriteButKeepsItsConfiguration)
+{
+    Device d({.fault = Fault::Forgetful});
+    const auto before = d.Image();
+    ConfigRecord r;
+    ApplyDocumentDefaults(r);
+    r.InputHigh = 10.0f;
+    const auto frame = BuildDownloadFrame(DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+    EXPECT_EQ(Ask(d, frame).reply[0], 'D');
+    EXPECT_EQ(d.Image(), before);
+    EXPECT_FALSE(d.StoredFrame().has_value());
+}
 
 TEST(SimDevice, FaultsChangeAtRunTimeAndSlowDelayIsConfigurable)
 {

@@ -109,3 +109,17 @@ TEST_F(AppProfileTest, ProfileLivesUnderTheApplicationsNames)
     EXPECT_EQ(raw.value("Recent File List/File1").toString().toStdString(), Path("x.velt"));
     EXPECT_EQ(raw.value("Ports/COM2").toString(), "/dev/ttyUSB1");
 }
+
+TEST_F(AppProfileTest, VerifyAfterWriteIsOffUntilTurnedOnAndRemembered)
+{
+    {
+        AppProfile settings(Ini());
+        EXPECT_FALSE(settings.VerifyAfterWrite());
+        settings.SetVerifyAfterWrite(true);
+        settings.Sync();
+    }
+    AppProfile again(Ini());
+    EXPECT_TRUE(again.VerifyAfterWrite());
+    again.SetVerifyAfterWrite(false);
+    EXPECT_FALSE(again.VerifyAfterWrite());
+}

@@ -1,0 +1,239 @@
+// q318cli diff, write --verify, log and the device commands on several ports at once, run as
+// real programs against q318sim on pseudo-terminals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "support/Process.h"
+
+namespace {
+
+using testsupport::RunResult;
+
+class Simulator {
+public:
+    explicit Simulator(std::vector<std::string> args) : process_(WithPath(std::move(args)))
+    {
+        path_ = process_.ReadLine(5000).value_or("");
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    static std::vector<std::string> WithPath(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), Q318_SIM_PATH);
+        return args;
+    }
+    testsupport::BackgroundProcess process_;
+    std::string path_;
+};
+
+class TrustCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/q318trust-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        log_ = dir_ + "/device-log.jsonl";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    RunResult Cli(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), Q318_CLI_PATH);
+        testsupport::RunOptions o;
+        o.setEnv["Q318_DEVICE_LOG"] = log_;
+        return testsupport::Run(args, o);
+    }
+    std::string File(const std::string& name) const { return dir_ + "/" + name; }
+
+    // A Q318 file whose upper limit is `high` volts.
+    std::string FileWithHigh(const std::string& name, const std::string& high)
+    {
+        const std::string path = File(name);
+        EXPECT_EQ(Cli({"new", path}).status, 0);
+        const RunResult dump = Cli({"dump", path});
+        EXPECT_EQ(dump.status, 0);
+        // Edit the one value through the file format: InputHigh is the float at bytes 25-28.
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            const float v = std::strtof(high.c_str(), nullptr);
+            std::fseek(f, InputHighOffset(), SEEK_SET);
+            std::fwrite(&v, sizeof v, 1, f);
+            std::fclose(f);
+        }
+        return path;
+    }
+
+    // Where InputHigh sits in a file: found by writing 5.0 and looking for it.
+    long InputHighOffset()
+    {
+        static long offset = -1;
+        if (offset >= 0)
+            return offset;
+        const std::string probe = File("probe.velt");
+        Cli({"new", probe});
+        std::FILE* f = std::fopen(probe.c_str(), "rb");
+        unsigned char bytes[199] = {};
+        if (f) {
+            std::fread(bytes, 1, sizeof bytes, f);
+            std::fclose(f);
+        }
+        const float five = 5.0f;
+        for (long i = 0; i + 4 <= 199; ++i)
+            if (std::memcmp(bytes + i, &five, 4) == 0)
+                return offset = i;
+        return 0;
+    }
+
+    std::string dir_;
+    std::string log_;
+};
+
+TEST_F(TrustCli, DiffOfTwoFilesIsQuietWhenTheDeviceWouldHoldTheSame)
+{
+    const std::string a = FileWithHigh("a.velt", "10.0");
+    const std::string same = FileWithHigh("same.velt", "10.00004");  // the same device counts
+    const std::string b = FileWithHigh("b.velt", "10.5");
+
+    RunResult r = Cli({"diff", a, same});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    r = Cli({"diff", a, b});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "InputHigh: 10.00 V -> 10.50 V\n");
+
+    r = Cli({"diff", a, b, "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\"member\": \"InputHigh\""), std::string::npos) << r.out;
+
+    EXPECT_EQ(Cli({"diff", a}).status, 2);  // neither B nor a port
+    EXPECT_EQ(Cli({"diff", a, File("missing.velt")}).status, 2);
+}
+
+TEST_F(TrustCli, DiffAgainstTheDeviceAndAVerifiedWriteThatDidNotStick)
+{
+    Simulator sim({"--fault", "forgetful"});
+    ASSERT_FALSE(sim.Path().empty());
+    const std::string a = FileWithHigh("a.velt", "10.0");
+
+    RunResult r = Cli({"write", a, "--port", sim.Path(), "--verify"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "InputHigh: 10.00 V -> 5.00 V\n");
+    EXPECT_NE(r.err.find("The device does not hold what was written."), std::string::npos) << r.err;
+
+    r = Cli({"diff", a, "--port", sim.Path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "InputHigh: 10.00 V -> 5.00 V\n");
+}
+
+TEST_F(TrustCli, VerifiedWriteToAHealthyDeviceAndTheLogOfIt)
+{
+    Simulator sim({});
+    ASSERT_FALSE(sim.Path().empty());
+    const std::string a = FileWithHigh("a.velt", "7.5");
+    RunResult r = Cli({"write", a, "--port", sim.Path(), "--verify"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Cli({"diff", a, "--port", sim.Path()}).status, 0);
+    EXPECT_EQ(Cli({"relay", "on", "--port", sim.Path()}).status, 0);
+
+    r = Cli({"log", "--port", sim.Path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto relay = r.out.find("relay on");
+    const auto write = r.out.find("write-configuration");
+    ASSERT_NE(relay, std::string::npos) << r.out;
+    ASSERT_NE(write, std::string::npos) << r.out;
+    EXPECT_LT(relay, write);  // newest first
+    EXPECT_NE(r.out.find(a), std::string::npos) << r.out;
+
+    r = Cli({"log", "--json", "--since", "2000-01-01"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"frame_sha256\""), std::string::npos) << r.out;
+    EXPECT_EQ(Cli({"log", "--port", "COM4"}).out, "");
+    EXPECT_EQ(Cli({"log", "--since", "yesterday"}).status, 2);
+}
+
+TEST_F(TrustCli, AStoredTrimIsLoggedAsFoundAndAsLeft)
+{
+    Simulator sim({});
+    ASSERT_FALSE(sim.Path().empty());
+    EXPECT_EQ(Cli({"adjust", "2", "--span", "7", "--zero", "-3", "--store", "--port", sim.Path()}).status, 0);
+    EXPECT_EQ(Cli({"adjust", "2", "--span", "9", "--zero", "1", "--store", "--port", sim.Path()}).status, 0);
+    const RunResult r = Cli({"log", "--json"});
+    // Newest first: the second trim found what the first one left.
+    const auto second = r.out.find("\"as_found\": {\n      \"span\": 7,\n      \"zero\": -3");
+    const auto secondLeft = r.out.find("\"as_left\": {\n      \"span\": 9,\n      \"zero\": 1");
+    EXPECT_NE(second, std::string::npos) << r.out;
+    EXPECT_NE(secondLeft, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"command\": \"store-zero-span\""), std::string::npos);
+    // A live adjustment changes nothing stored and is not logged.
+    EXPECT_EQ(Cli({"adjust", "2", "--span", "1", "--zero", "1", "--port", sim.Path()}).status, 0);
+    const RunResult again = Cli({"log"});
+    std::size_t lines = 0;
+    for (char c : again.out)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 2u) << again.out;
+}
+
+TEST_F(TrustCli, ARefusedServiceCommandIsLoggedWithItsOutcome)
+{
+    Simulator sim({"--fault", "fail"});
+    ASSERT_FALSE(sim.Path().empty());
+    EXPECT_EQ(Cli({"end-simulation", "--port", sim.Path()}).status, 1);
+    const RunResult r = Cli({"log", "--json"});
+    EXPECT_NE(r.out.find("\"outcome\": \"refused\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"command\": \"end-simulation\""), std::string::npos) << r.out;
+}
+
+TEST_F(TrustCli, WritesOnSeveralPortsAtOnceAndASilentOneDoesNotStopTheOthers)
+{
+    Simulator one({});
+    Simulator two({"--device", "q318"});
+    Simulator silent({"--fault", "silent"});
+    ASSERT_FALSE(one.Path().empty());
+    ASSERT_FALSE(two.Path().empty());
+    ASSERT_FALSE(silent.Path().empty());
+    const std::string a = FileWithHigh("a.velt", "10.0");
+
+    RunResult r = Cli({"write", a, "--port", one.Path(), "--port", silent.Path(), "--port", two.Path()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, one.Path() + ": ok\n" + silent.Path() +
+                         ": error: Connection between Vantor Transducer and PC is open\n" + two.Path() + ": ok\n");
+    EXPECT_NE(r.err.find(one.Path() + ": note: Device Configured Successfully"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(silent.Path() + ": error: "), std::string::npos) << r.err;
+    // Both healthy devices hold the file now.
+    EXPECT_EQ(Cli({"diff", a, "--port", one.Path()}).status, 0);
+    EXPECT_EQ(Cli({"diff", a, "--port", two.Path()}).status, 0);
+
+    r = Cli({"version", "--port", one.Path(), "--port", two.Path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, one.Path() + ": ok\n" + two.Path() + ": ok\n");
+
+    r = Cli({"read", "--out-dir", dir_, "--port", one.Path(), "--port", two.Path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string name = one.Path().substr(1);
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + name + ".velt")) << name;
+
+    EXPECT_EQ(Cli({"write", a, "--port", one.Path(), "--port", one.Path()}).status, 2);
+    EXPECT_EQ(Cli({"write", a, "--port", one.Path(), "--port", two.Path(), "--verify"}).status, 2);
+}
+
+}  // namespace
