@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "link/Protocol.h"
+#include "link/Result.h"
 #include "service/Outputsmulation.h"
 #include "ui/Clock.h"
 #include "ui/StreamPrompter.h"
@@ -112,11 +114,16 @@ public:
         const link::Result result =
             logAs.empty() ? command(link)
                           : document::RunLogged(prompter_, link, doc_.PortName(), logAs, frame, command, complete);
+        lastResult_ = result;
         link.ClosePort();
         return link::Succeeded(result) ? kExitOk : kExitDevice;
     }
 
+    // How the last exchange of Service went, if one took place.
+    std::optional<link::Result> LastResult() const { return lastResult_; }
+
 private:
+    std::optional<link::Result> lastResult_;
     ui::Prompter& prompter_;
     ui::RealClock clock_;
     document::CQ318conDoc doc_;
@@ -370,6 +377,9 @@ const std::vector<Command>& Commands()
                  if (a->ports.size() > 1)
                      return UsageError("several ports need --out-dir DIR");
                  s.UsePort(a->ports[0]);
+                 // A target that cannot be written fails before the device spends its time.
+                 if (const document::Outcome o = s.Doc().CheckSaveTarget(a->file); o != document::Outcome::Done)
+                     return ExitFor(o);
                  if (const document::Outcome o = s.Doc().OnReadConfiguration(); o != document::Outcome::Done)
                      return ExitFor(o);
                  return ExitFor(s.Doc().SaveDocumentFile(a->file));
@@ -385,7 +395,8 @@ const std::vector<Command>& Commands()
                  if (ports->size() > 1)
                      return RunOnPorts("version", {}, *ports);
                  s.UsePort(ports->front());
-                 return ExitFor(s.Doc().OnReadFirmwareVersion());
+                 return s.Service("Reading firmware version",
+                                  [](link::CComm& link) { return link.ReadFirmwareVersion(); });
              };
          }},
         {"relay", "on|off --port P", "switch the alarm relay", Group::Device,
@@ -642,16 +653,22 @@ std::string UsageText()
     return out;
 }
 
-int Run(const std::vector<std::string>& args)
+namespace {
+
+int RunCommand(const std::vector<std::string>& args)
 {
     CLI::App parser("q318cli", "q318cli");
     app::AddStandardOptions(parser, "q318cli");
     parser.require_subcommand(1);
     Runner chosen;
+    std::string chosenName;
     for (const Command& c : Commands()) {
         CLI::App* sub = parser.add_subcommand(c.name, c.summary);
         Runner run = c.define(*sub);
-        sub->callback([&chosen, run] { chosen = run; });
+        sub->callback([&chosen, &chosenName, run, name = c.name] {
+            chosen = run;
+            chosenName = name;
+        });
     }
 
     const app::ParseResult parsed = app::ParseArguments(parser, args);
@@ -669,8 +686,33 @@ int Run(const std::vector<std::string>& args)
 
     link::PortTable::Global().LoadFromEnvironment();
     ui::StreamPrompter prompter(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    // Whether a box reports a failure is known only when the command has ended: then every
+    // box of a failed command is an error, whatever its icon.
+    prompter.Hold();
     Session session(prompter);
-    return chosen(session);
+    const int rc = chosen(session);
+    prompter.Release(rc != kExitOk);
+    // A device that answered something other than its reply shows no box; say why here.
+    if (rc != kExitOk && prompter.BoxesShown() == 0)
+        if (const auto result = session.LastResult(); result && !link::Succeeded(*result))
+            std::cerr << "error: " << chosenName << " failed: " << link::Describe(*result) << '\n';
+    return rc;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args)
+{
+    const int rc = RunCommand(args);
+    // Output that did not arrive is a failure, as with the standard tools (a full disk, a
+    // closed pipe).
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int err = errno != 0 ? errno : EIO;
+        std::cerr << "error: cannot write to standard output: " << std::strerror(err) << '\n';
+        return kExitUsage;
+    }
+    return rc;
 }
 
 }  // namespace q318::cli

@@ -1,14 +1,10 @@
 #include "document/ConfigFile.h"
 
-#include "document/Messages.h"
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+
+#include "document/Messages.h"
+#include "io/SafeFile.h"
 
 namespace q318::document {
 
@@ -114,6 +110,7 @@ LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& i
     if (bytes.size() < kFileSize)
         return {LoadStatus::TooShort, msg::FileEndsEarly(bytes.size(), kFileSize)};
     if (bytes.size() > kFileSize)
+        // Only the start of a long file may have been read: its length is at least this.
         return {LoadStatus::TooLong, msg::FileTooLong(bytes.size(), kFileSize)};
 
     link::ConfigRecord r = into;
@@ -154,57 +151,13 @@ LoadResult ParseConfiguration(std::span<const byte> bytes, link::ConfigRecord& i
 
 std::string WriteFileAtomically(const std::string& path, std::span<const byte> bytes)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path target(path);
-    if (fs::is_directory(target, ec))
-        return msg::TargetIsFolder(path);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path tmp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(std::rand() % 1000000));
-        if (!fs::exists(tmp, ec))
-            break;
-    }
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return msg::CannotCreateIn(dir.string(), std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            const std::string reason = std::strerror(errno);
-            out.close();
-            fs::remove(tmp, ec);
-            return msg::WritingFailed(reason);
-        }
-    }
-    // A file that already exists keeps its permissions.
-    if (const auto st = fs::status(target, ec); !ec && fs::exists(st))
-        fs::permissions(tmp, st.permissions(), ec);
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        const std::string reason = ec.message();
-        fs::remove(tmp, ec);
-        return reason;
-    }
-    return {};
+    return io::WriteFileAtomically(path, bytes);
 }
 
 LoadResult ReadWholeFile(const std::string& path, std::vector<byte>& out, std::size_t limit)
 {
-    out.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return {LoadStatus::CannotRead, msg::SourceIsFolder(path)};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {LoadStatus::CannotRead, msg::CannotOpenForReading(path, std::strerror(errno))};
-    char buf[512];
-    while (out.size() <= limit && in.read(buf, sizeof buf).gcount() > 0)
-        out.insert(out.end(), buf, buf + in.gcount());
-    if (in.bad())
-        return {LoadStatus::CannotRead, msg::CannotRead(path)};
+    if (std::string error = io::ReadRegularFile(path, out, limit); !error.empty())
+        return {LoadStatus::CannotRead, error};
     return {};
 }
 

@@ -37,11 +37,12 @@ std::vector<link::byte> StoreConfiguration(const link::ConfigRecord& record);
 // is left untouched otherwise. Members the file does not hold are not rebuilt here.
 LoadResult ParseConfiguration(std::span<const link::byte> bytes, link::ConfigRecord& into);
 
-// Writes a temporary file beside `path` and renames it over the target, so a failed save
-// keeps the previous file. Returns an empty string on success, else the reason.
+// Saves through io::AtomicFile: the whole new file or the previous one, never a mixture.
+// Returns an empty string on success, else the reason.
 std::string WriteFileAtomically(const std::string& path, std::span<const link::byte> bytes);
 
-// Reads at most `limit` bytes; the result's status is CannotRead when the file cannot be read.
+// Reads at most `limit` + 1 bytes; the result's status is CannotRead when the file cannot be
+// read or is not a regular file (a folder, a FIFO, a device), which is refused at once.
 LoadResult ReadWholeFile(const std::string& path, std::vector<link::byte>& out, std::size_t limit);
 
 }  // namespace q318::document

@@ -52,34 +52,10 @@ inline std::string FileEndsEarly(std::size_t size, std::size_t expected)
     return "The file ends after " + std::to_string(size) + " of its " + std::to_string(expected) +
            " bytes; nothing was loaded.";
 }
-inline std::string FileTooLong(std::size_t size, std::size_t expected)
+inline std::string FileTooLong(std::size_t atLeast, std::size_t expected)
 {
-    return "The file is longer than a configuration file (" + std::to_string(size) + " bytes instead of " +
-           std::to_string(expected) + "); nothing was loaded.";
-}
-inline std::string TargetIsFolder(const std::string& path)
-{
-    return path + " is a folder.";
-}
-inline std::string CannotCreateIn(const std::string& dir, const std::string& reason)
-{
-    return "cannot create a file in " + dir + " (" + reason + ")";
-}
-inline std::string WritingFailed(const std::string& reason)
-{
-    return "writing failed (" + reason + ")";
-}
-inline std::string SourceIsFolder(const std::string& path)
-{
-    return path + " is a folder, not a configuration file.";
-}
-inline std::string CannotOpenForReading(const std::string& path, const std::string& reason)
-{
-    return "Cannot open " + path + ": " + reason + ".";
-}
-inline std::string CannotRead(const std::string& path)
-{
-    return "Cannot read " + path + ".";
+    return "The file is longer than a configuration file (at least " + std::to_string(atLeast) +
+           " bytes instead of " + std::to_string(expected) + "); nothing was loaded.";
 }
 
 }  // namespace q318::document::msg

@@ -5,6 +5,7 @@
 
 #include "document/DeviceLog.h"
 #include "document/Messages.h"
+#include "io/SafeFile.h"
 #include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
@@ -138,16 +139,25 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     return Outcome::Done;
 }
 
+Outcome CQ318conDoc::SaveFailed(const std::string& path, const std::string& reason)
+{
+    prompter_->Show(ui::MessageBox{msg::CannotSaveFile(path), ui::Icon::Exclamation, ui::Buttons::Ok, {}, reason});
+    return Outcome::FileFailed;
+}
+
+Outcome CQ318conDoc::CheckSaveTarget(const std::string& path)
+{
+    if (const std::string error = io::CheckWritable(path); !error.empty())
+        return SaveFailed(path, error);
+    return Outcome::Done;
+}
+
 Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
 {
     Comm.Out2Flags = link::WithDeviceBits(Comm.Out2Flags, Comm.DeviceType);
     const std::vector<link::byte> bytes = StoreConfiguration(Comm);
-    const std::string error = WriteFileAtomically(path, bytes);
-    if (!error.empty()) {
-        prompter_->Show(ui::MessageBox{msg::CannotSaveFile(path), ui::Icon::Exclamation,
-                                       ui::Buttons::Ok, {}, error});
-        return Outcome::FileFailed;
-    }
+    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty())
+        return SaveFailed(path, error);
     PathName = path;
     CurrentFile = path;
     if (OnFileUsed)

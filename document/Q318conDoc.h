@@ -59,6 +59,9 @@ public:
     Outcome OpenDocumentFile(const std::string& path);
     // Stores the record (device bits first) into `path`, keeping the old file on failure.
     Outcome SaveDocumentFile(const std::string& path);
+    // Checks before long work that `path` could be saved; on failure shows the box the save
+    // would show and returns FileFailed.
+    Outcome CheckSaveTarget(const std::string& path);
 
     // The COM port dialog; its choice is read by the next device command.
     Outcome OnComPort();
@@ -112,6 +115,7 @@ private:
     Outcome VerifyWritten();
     void ReportDifferences();
     void ApplyDefaults();
+    Outcome SaveFailed(const std::string& path, const std::string& reason);
     void RecordToEditingCopies(bool withOutput1);
     void SetDeviceTypeEverywhere(int deviceType);
 

@@ -53,6 +53,11 @@ inline std::string PortPermissionDenied(const std::string& device, const std::st
     return "Permission denied on " + device + ". Add your user to the group that owns the port (" + group +
            ") and log in again.";
 }
+inline std::string PortGroupWouldNotHelp(const std::string& device, const std::string& group)
+{
+    return "Permission denied on " + device + ". Joining its group (" + group +
+           ") would not help; ask the administrator for access to the port.";
+}
 inline std::string PortInUse(const std::string& device)
 {
     return device + " is in use by another program.";

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -42,6 +44,25 @@ speed_t SpeedFor(int baud)
 
 }  // namespace
 
+// Joining the port's group gives access only when the group may read and write it, the group
+// is not root's own, and the user is not in it already.
+static bool GroupMembershipWouldHelp(const struct stat& st)
+{
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || st.st_gid == 0)
+        return false;
+    if (::getegid() == st.st_gid)
+        return false;
+    const int n = ::getgroups(0, nullptr);
+    if (n > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(n));
+        const int got = ::getgroups(n, groups.data());
+        for (int i = 0; i < got; ++i)
+            if (groups[static_cast<std::size_t>(i)] == st.st_gid)
+                return false;
+    }
+    return true;
+}
+
 std::string OpenFailureReason(const std::string& device, int err)
 {
     switch (err) {
@@ -51,12 +72,14 @@ std::string OpenFailureReason(const std::string& device, int err)
         return msg::PortDoesNotExist(device);
     case EACCES:
     case EPERM: {
-        std::string owner = msg::kUsualPortGroup;
         struct stat st {};
-        if (::stat(device.c_str(), &st) == 0)
-            if (const struct group* g = ::getgrgid(st.st_gid))
-                owner = g->gr_name;
-        return msg::PortPermissionDenied(device, owner);
+        if (::stat(device.c_str(), &st) != 0)
+            return msg::PortPermissionDenied(device, msg::kUsualPortGroup);
+        const struct group* g = ::getgrgid(st.st_gid);
+        const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
+        if (GroupMembershipWouldHelp(st))
+            return msg::PortPermissionDenied(device, name);
+        return msg::PortGroupWouldNotHelp(device, name);
     }
     case EBUSY:
     case EWOULDBLOCK:

@@ -1,7 +1,10 @@
 #include "link/Protocol.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace q318::link {
 
@@ -19,30 +22,37 @@ struct InputScale {
 // Full scale, range bit, limit multiplier and response byte by measured variable.
 // The response byte: the response time in the device's filter steps, which depend on
 // the measured variable.
-int ResponseByte(double rt, int measuredVariable)
+std::int64_t ResponseByte(double rt, int measuredVariable)
 {
     switch (measuredVariable) {
-    case 0: return Trunc(rt * 30 / 4.592);
-    case 1: return Trunc(rt * 10 / 4.592);
-    default: return Trunc(rt * 10 / 7.143);
+    case 0: return TruncWide(rt * 30 / 4.592);
+    case 1: return TruncWide(rt * 10 / 4.592);
+    default: return TruncWide(rt * 10 / 7.143);
     }
+}
+
+// |trunc(x)| > limit, without taking the magnitude of the most negative integer.
+bool BeyondCounts(float x, int limit)
+{
+    const std::int64_t t = TruncWide(x);
+    return t > limit || t < -limit;
 }
 
 InputScale ChooseInputScale(const ConfigRecord& s, float h, float l)
 {
     const double rt = s.ResponseTime;
-    const double rb = ResponseByte(rt, s.MeasuredVariable);
+    const double rb = static_cast<double>(ResponseByte(rt, s.MeasuredVariable));
     switch (s.MeasuredVariable) {
     case 0:
         // A record whose range bit is clear already holds millivolts (what a read-back of a
         // low-range device brings), so it goes out on the millivolt row as it stands.
         if (!RangeFlag(s))
             return {270.0, false, true, 100.0f, rb};
-        if (std::abs(Trunc(100.0f * h)) > 30 || std::abs(Trunc(100.0f * l)) > 30)
+        if (BeyondCounts(100.0f * h, 30) || BeyondCounts(100.0f * l, 30))
             return {40.0, true, false, 100.0f, rb};
         return {270.0, false, true, 100.0f, rb};
     case 1:
-        if (std::abs(Trunc(10.0f * h)) > 120 || std::abs(Trunc(10.0f * l)) > 120)
+        if (BeyondCounts(10.0f * h, 120) || BeyondCounts(10.0f * l, 120))
             return {99.94, true, false, 100.0f, rb};
         return {10.88, false, false, 100.0f, rb};
     case 2:
@@ -99,10 +109,38 @@ int Trunc(double v)
     return static_cast<int>(v);
 }
 
-void PutInt16(byte* at, int value)
+std::int64_t TruncWide(double v)
 {
-    at[0] = static_cast<byte>(value & 0xFF);
-    at[1] = static_cast<byte>((value >> 8) & 0xFF);
+    if (std::isnan(v))
+        return 0;
+    // 2^63 is exact in a double; everything from there on is beyond the range.
+    constexpr double kEnd = 9223372036854775808.0;
+    if (v >= kEnd)
+        return std::numeric_limits<std::int64_t>::max();
+    if (v <= -kEnd)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+float ToFloat(double v)
+{
+    // Half a unit in the last place above the largest float: from there on the value rounds
+    // to infinity.
+    constexpr double kRoundsToInfinity = static_cast<double>(FLT_MAX) + 0x1p103;
+    if (v >= kRoundsToInfinity)
+        return std::numeric_limits<float>::infinity();
+    if (v <= -kRoundsToInfinity)
+        return -std::numeric_limits<float>::infinity();
+    if (std::isnan(v))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+void PutInt16(byte* at, std::int64_t value)
+{
+    const auto u = static_cast<std::uint64_t>(value);
+    at[0] = static_cast<byte>(u & 0xFF);
+    at[1] = static_cast<byte>((u >> 8) & 0xFF);
 }
 
 int GetInt16(const byte* at)
@@ -110,23 +148,35 @@ int GetInt16(const byte* at)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
 }
 
-int EncodeTruncated(double v, double fs)
+std::int64_t EncodeTruncated(double v, double fs)
 {
-    return Trunc(v * 10000 / fs);
+    if (fs == 0)
+        return 0;
+    return TruncWide(v * 10000 / fs);
 }
 
-int EncodeRounded(double v, double fs)
+std::int64_t EncodeRounded(double v, double fs)
 {
-    const float y = static_cast<float>(v * 10000 / fs);
-    const int r = Trunc(y);
-    return (Trunc(100.0 * y) - 100 * r >= 50) ? r + 1 : r;
+    if (fs == 0)
+        return 0;
+    const float y = ToFloat(v * 10000 / fs);
+    const std::int64_t r = TruncWide(y);
+    // From 2^23 on a float has no fraction left to round (and 100 * r could overflow).
+    if (!(std::abs(y) < 0x1p23f))
+        return r;
+    return (TruncWide(100.0 * y) - 100 * r >= 50) ? r + 1 : r;
 }
 
 int EncodeFraction(double fullScale, double v)
 {
-    const double t = Trunc(fullScale);
+    const double t = std::isfinite(fullScale) ? std::trunc(fullScale) : 0.0;
+    if (t == 0)
+        return 0;
     const double x = v * 10000 / t;
-    return Trunc((x - Trunc(x)) * 100);
+    if (!std::isfinite(x))
+        return 0;
+    // The fraction is taken exactly, whatever the size of x.
+    return static_cast<int>(TruncWide((x - std::trunc(x)) * 100));
 }
 
 float ResponseTimeForByte(byte rb, int measuredVariable)
@@ -135,7 +185,7 @@ float ResponseTimeForByte(byte rb, int measuredVariable)
     // configuration read back and written again leaves the device as it was. Every step of
     // the byte is wider than a tenth, so one always exists.
     for (int tenths = 0; tenths <= 10 * 256; ++tenths) {
-        const int b = ResponseByte(tenths / 10.0f, measuredVariable);
+        const std::int64_t b = ResponseByte(tenths / 10.0f, measuredVariable);
         if (b == rb)
             return tenths / 10.0f;
         if (b > rb)
@@ -222,34 +272,35 @@ DownloadFrame BuildDownloadFrame(const ConfigRecord& s, int deviceType,
     PutInt16(&f[17], EncodeRounded(s.ReferenceTemperature, 70.0));
     PutInt16(&f[19], EncodeFraction(in.fs, h) + 256 * EncodeFraction(in.fs, l));
     f[21] = s.Out2Flags;
-    PutInt16(&f[22], Trunc(s.Out2StartupValue * 100.0f));
+    PutInt16(&f[22], TruncWide(s.Out2StartupValue * 100.0f));
     f[24] = s.TripPointType;
-    PutInt16(&f[25], Trunc(s.TripPoint * 100.0f));
-    PutInt16(&f[27], Trunc(s.Hysteresis * 100.0f));
-    PutInt16(&f[29], Trunc(s.EnergizingDelay * 10.0f));
-    PutInt16(&f[31], Trunc(s.DeenergizingDelay * 10.0f));
-    f[33] = static_cast<byte>(Trunc(in.rb) & 0xFF);
-    PutInt16(&f[34], Trunc(s.LeadResistance * 10.0f));
+    PutInt16(&f[25], TruncWide(s.TripPoint * 100.0f));
+    PutInt16(&f[27], TruncWide(s.Hysteresis * 100.0f));
+    PutInt16(&f[29], TruncWide(s.EnergizingDelay * 10.0f));
+    PutInt16(&f[31], TruncWide(s.DeenergizingDelay * 10.0f));
+    f[33] = static_cast<byte>(static_cast<std::uint64_t>(TruncWide(in.rb)) & 0xFF);
+    PutInt16(&f[34], TruncWide(s.LeadResistance * 10.0f));
     PutInt16(&f[36], -1000);
     PutInt16(&f[38], -500);
     for (int i = 0; i < 20; ++i) {
         const double x = in.millivolts ? static_cast<double>(table[i]) : table[i] / 1000.0;
-        const float num = static_cast<float>((x - l) * 10000);
-        PutInt16(&f[40 + 2 * i], Trunc(num / (h - l)));
+        const float num = ToFloat((x - l) * 10000);
+        // A range of no width has no positions in it: the points go out as 0.
+        PutInt16(&f[40 + 2 * i], h == l ? 0 : TruncWide(num / (h - l)));
     }
     PutInt16(&f[80], 10000);
     PutInt16(&f[82], 10500);
     PutInt16(&f[84], 11000);
     f[86] = s.AlarmConfig;
-    PutInt16(&f[87], Trunc(s.Out2OpenCircuitValue * 100.0f));
-    PutInt16(&f[89], Trunc(in.m * h));
-    PutInt16(&f[91], Trunc(in.m * l));
+    PutInt16(&f[87], TruncWide(s.Out2OpenCircuitValue * 100.0f));
+    PutInt16(&f[89], TruncWide(in.m * h));
+    PutInt16(&f[91], TruncWide(in.m * l));
     if (kvt) {
         f[93] = s.MaxTap;
         PutInt16(&f[94], EncodeRounded(s.Out1Min, s.Out1Type));
         PutInt16(&f[96], EncodeRounded(s.Out1Max, s.Out1Type));
-        PutInt16(&f[98], Trunc(s.Out1StartupValue * 100.0f));
-        PutInt16(&f[100], Trunc(s.Out1OpenCircuitValue * 100.0f));
+        PutInt16(&f[98], TruncWide(s.Out1StartupValue * 100.0f));
+        PutInt16(&f[100], TruncWide(s.Out1OpenCircuitValue * 100.0f));
     }
     f[n] = Crc8Of(std::span(f).first(n));
     return f;
@@ -368,15 +419,17 @@ ServiceFrame MakeServiceFrame(byte letter, const std::array<byte, 7>& params)
     return f;
 }
 
-int OutputCounts(float value, int current)
+std::int64_t OutputCounts(float value, int current)
 {
-    const int k = Trunc(value * 100.0f);
+    // Saturated before the scaling so that k * 10000 stays within 64 bits.
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 10000;
+    const std::int64_t k = std::clamp(TruncWide(value * 100.0f), -kMax, kMax);
     return current ? k * 10000 / 2000 : k * 10000 / 1500;
 }
 
 ServiceFrame SimulateOutputFrame(float value, int current, byte channel)
 {
-    const int counts = OutputCounts(value, current);
+    const auto counts = static_cast<std::uint64_t>(OutputCounts(value, current));
     return MakeServiceFrame('S', {channel, 0x02, 0x03, 0x04, static_cast<byte>(counts & 0xFF),
                                   static_cast<byte>((counts >> 8) & 0xFF), static_cast<byte>(current ? 1 : 0)});
 }

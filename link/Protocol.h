@@ -44,12 +44,20 @@ std::array<byte, kUploadRequestSize> UploadRequest();
 // Whole number toward zero; values that do not fit an int (or are not numbers) give 0 or
 // the nearest int, so that no conversion is undefined.
 int Trunc(double v);
-void PutInt16(byte* at, int value);
+// The encoders' conversion: whole number toward zero in 64 bits, saturated at the ends of
+// that range (infinities too), 0 for what is not a number. Every value a file can hold thus
+// has one defined integer, and a 16-bit field carries its low 16 bits.
+std::int64_t TruncWide(double v);
+// Rounding to single precision without leaving the float range undefined: what lies beyond
+// the largest float becomes an infinity, as the hardware rounds.
+float ToFloat(double v);
+void PutInt16(byte* at, std::int64_t value);  // the low 16 bits, low byte first
 int GetInt16(const byte* at);
 
-int EncodeTruncated(double v, double fs);
-int EncodeRounded(double v, double fs);
-int EncodeFraction(double fullScale, double v);
+// A full scale of 0 (no full scale known) encodes every value as 0.
+std::int64_t EncodeTruncated(double v, double fs);
+std::int64_t EncodeRounded(double v, double fs);
+int EncodeFraction(double fullScale, double v);  // -99..99
 double DecodeScaled(int counts, double fs);
 // Response time for a response byte: the smallest tenth of a second that encodes to it.
 float ResponseTimeForByte(byte rb, int measuredVariable);
@@ -110,7 +118,7 @@ UploadVerdict ClassifyUploadReply(std::span<const byte, kUploadReplySize> reply,
 void DecodeConfiguration(std::span<const byte> image, ConfigRecord& into);
 
 ServiceFrame MakeServiceFrame(byte letter, const std::array<byte, 7>& params);
-int OutputCounts(float value, int current);
+std::int64_t OutputCounts(float value, int current);
 ServiceFrame SimulateOutputFrame(float value, int current, byte channel);
 ServiceFrame EndSimulationFrame();
 ServiceFrame SetRelayFrame(byte on);

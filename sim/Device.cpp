@@ -249,11 +249,7 @@ Exchange Device::Handle(std::vector<byte> request)
             ex.reply[0] = kGarbageLead;
             break;
         case Fault::Slow:
-            // Past the host's wait before its read plus the read's own time-out, whether
-            // the host sleeps that wait or (on a test's fake clock) does not.
-            ex.delayMs = options_.slowMs > 0 ? options_.slowMs
-                                             : (lead == 'D' ? link::kDownloadDelayMs : link::kServiceDelayMs) +
-                                                   ReadTimeoutMs(ex.reply.size()) + 100;
+            ex.delayMs = options_.slowMs > 0 ? options_.slowMs : SlowReplyMs(lead, ex.reply.size());
             break;
         default:
             break;

@@ -46,6 +46,15 @@ inline constexpr int ReadTimeoutMs(std::size_t n)
     return static_cast<int>(link::ReadTotalTimeoutMs(n));
 }
 
+// When a Slow reply to the request `letter` is sent, counted from the request: the host reads
+// only after its command delay and then waits its read time-out; the reply comes a clear
+// 400 ms after that deadline, so that it is late on a loaded machine too (and later still on
+// a test's fake clock, where the host does not sleep the delay).
+inline constexpr int SlowReplyMs(byte letter, std::size_t n)
+{
+    return (letter == 'D' ? link::kDownloadDelayMs : link::kServiceDelayMs) + ReadTimeoutMs(n) + 400;
+}
+
 struct DeviceOptions {
     Model model = Model::Q318;
     int versionMajor = 3;
@@ -53,7 +62,7 @@ struct DeviceOptions {
     // Length of the configuration image in the upload reply (N = size + 3); 41..99.
     std::size_t imageSize = link::kImageMinSize;
     Fault fault = Fault::None;
-    // Delay of a Slow reply; 0 = just past the host's command delay plus its read time-out.
+    // Delay of a Slow reply; 0 = SlowReplyMs, clearly past the host's deadline for that reply.
     int slowMs = 0;
 };
 

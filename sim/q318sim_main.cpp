@@ -30,7 +30,7 @@ void Usage(std::FILE* to)
                  "  --version MAJOR.MINOR firmware version reported (default 3.2); alone, print\n"
                  "                        the version of q318sim and leave\n"
                  "  --fault NAME          %s (default none)\n"
-                 "  --slow-ms N           delay of a slow reply (default: just past the read time-out)\n"
+                 "  --slow-ms N           delay of a slow reply (default: 400 ms past the host's deadline)\n"
                  "  --pace                send replies at the speed of 2400 baud\n"
                  "  --image-size N        bytes of the configuration image, 41..99 (default 41)\n"
                  "  --link PATH           also make PATH a symbolic link to the terminal\n"

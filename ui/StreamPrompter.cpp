@@ -1,5 +1,6 @@
 #include "ui/StreamPrompter.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "ui/DialogTemplate.h"
@@ -13,7 +14,33 @@ StreamPrompter::StreamPrompter(std::ostream& out, bool showProgress, std::string
 
 StreamPrompter::~StreamPrompter()
 {
+    Release(false);
     ClearProgress();
+}
+
+void StreamPrompter::Release(bool failed)
+{
+    holding_ = false;
+    for (const MessageBox& box : held_)
+        Write(box, failed);
+    held_.clear();
+}
+
+void StreamPrompter::Write(const MessageBox& box, bool failed)
+{
+    ClearProgress();
+    const std::string prefix = !linePrefix_.empty() ? linePrefix_ : failed ? "error: " : PrefixFor(box.icon);
+    for (const std::string* text : {&box.text, &box.detail}) {
+        std::size_t start = 0;
+        while (start < text->size()) {
+            const std::size_t end = std::min(text->find('\n', start), text->size());
+            const std::string line = text->substr(start, end - start);
+            if (line.find_first_not_of(" \t\r") != std::string::npos)
+                out_ << prefix << line << '\n';
+            start = end + 1;
+        }
+    }
+    out_.flush();
 }
 
 const char* StreamPrompter::PrefixFor(Icon icon)
@@ -23,12 +50,11 @@ const char* StreamPrompter::PrefixFor(Icon icon)
 
 Answer StreamPrompter::Show(const MessageBox& box)
 {
-    ClearProgress();
-    const std::string prefix = linePrefix_.empty() ? PrefixFor(box.icon) : linePrefix_;
-    out_ << prefix << box.text << '\n';
-    if (!box.detail.empty())
-        out_ << prefix << box.detail << '\n';
-    out_.flush();
+    ++shown_;
+    if (holding_)
+        held_.push_back(box);
+    else
+        Write(box, false);
     switch (box.buttons) {
     case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo: return Answer::No;

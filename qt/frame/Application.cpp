@@ -87,7 +87,7 @@ int RunWithoutWindow(const app::CommandLineInfo& info)
         }
         return 0;
     }
-    if (!qt::report::ExportPdf(QFile::decodeName(info.exportPdfPath.c_str()), ops, &error)) {
+    if (!qt::report::ExportPdf(info.exportPdfPath, ops, &error)) {
         std::fprintf(stderr, "q318con: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
@@ -123,11 +123,9 @@ int RunApplication(int argc, char** argv)
     // Lets the desktop match the window to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(Q318_APP_ID));
 
-    // Qt has taken its own options out of the list by now.
-    std::vector<std::string> args;
-    const QStringList qargs = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < qargs.size(); ++i)
-        args.push_back(QFile::encodeName(qargs[i]).toStdString());
+    // Qt has taken its own options out of argv by now. The arguments stay the system's own
+    // bytes: a file name that is not valid UTF-8 would not survive a trip through QString.
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const app::CommandLineInfo info = app::CQ318conApp::ParseCommandLine(args);
     if (!info.error.empty()) {
         std::fprintf(stderr, "q318con: %s\n%s", info.error.c_str(), app::UsageText().c_str());

@@ -1,5 +1,7 @@
 #include "qt/report/ReportOutput.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -7,8 +9,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
+#include "io/SafeFile.h"
 #include "qt/report/ReportPainter.h"
 
 namespace q318::qt::report {
@@ -66,32 +68,39 @@ bool PrintReport(QPrinter& printer, const std::vector<view::DrawOp>& ops, QStrin
     return true;
 }
 
-bool ExportPdf(const QString& path, const std::vector<view::DrawOp>& ops, QString* error)
+bool ExportPdf(const std::string& path, const std::vector<view::DrawOp>& ops, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        return false;
-    }
+    const QString shown = QFile::decodeName(path.c_str());
+    // The page is rendered in memory first: Qt's PDF engine does not report failed writes to
+    // its device, and the one file writer then saves it whole or not at all.
+    QByteArray pdf;
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(view::ReportPageSize().unitsPerInch);
         writer.setTitle(QStringLiteral("Q318con configuration"));
         writer.setCreator(QStringLiteral("Q318con"));
         PreparePage(writer);
         painted = Paint(writer, ops);
     }
-    if (!painted || file.error() != QFileDevice::NoError) {
-        SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-        file.cancelWriting();
+    if (!painted || pdf.isEmpty()) {
+        SetError(error, QStringLiteral("cannot write %1: the report could not be rendered").arg(shown));
         return false;
     }
-    if (!file.commit()) {
-        SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    const std::string failure = io::WriteFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
+    if (!failure.empty()) {
+        SetError(error, QStringLiteral("cannot write %1: %2").arg(shown, QString::fromLocal8Bit(failure.c_str())));
         return false;
     }
     return true;
+}
+
+bool ExportPdf(const QString& path, const std::vector<view::DrawOp>& ops, QString* error)
+{
+    return ExportPdf(QFile::encodeName(path).toStdString(), ops, error);
 }
 
 bool PrintWithDialog(QWidget* parent, const std::vector<view::DrawOp>& ops, QString* error)
@@ -107,6 +116,10 @@ bool PrintWithDialog(QWidget* parent, const std::vector<view::DrawOp>& ops, QStr
     dialog.setMinMax(1, 1);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // Printing to a PDF file goes through the one file writer, so that a full disk is
+    // reported and an old file of that name survives a failure.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return ExportPdf(printer.outputFileName(), ops, error);
     // The dialog may have changed resolution with the printer; the layout needs its own.
     printer.setResolution(view::ReportPageSize().unitsPerInch);
     return PrintReport(printer, ops, error);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -20,8 +21,10 @@ void PreparePrinter(QPrinter& printer);
 // False with the reason when the printer could not be started.
 bool PrintReport(QPrinter& printer, const std::vector<view::DrawOp>& ops, QString* error = nullptr);
 
-// Writes the report as a one-page PDF. The file is written beside the target and renamed
-// over it only when complete, so a failed export leaves no partial file behind.
+// Writes the report as a one-page PDF through io::AtomicFile: a failed export (a full disk
+// included) is reported and leaves no file behind, and an old PDF of that name intact.
+// `path` is the file name in the system's own bytes.
+bool ExportPdf(const std::string& path, const std::vector<view::DrawOp>& ops, QString* error = nullptr);
 bool ExportPdf(const QString& path, const std::vector<view::DrawOp>& ops, QString* error = nullptr);
 
 // The print dialog, then the page on the chosen printer or file. False when the person

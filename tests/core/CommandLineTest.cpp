@@ -104,6 +104,52 @@ TEST(StreamPrompter, WritesOneLineABoxAndTakesTheCautiousAnswer)
     EXPECT_EQ(named.str(), "q318con: Not a Valid *.velt format\nq318con: why\n");
 }
 
+// Scripts look for "error: " on every line of a message; blank lines carry nothing.
+TEST(StreamPrompter, EveryLineOfAMessageCarriesItsPrefix)
+{
+    std::ostringstream out;
+    ui::StreamPrompter prompter(out);
+    prompter.Message("Connection between Device and PC is open\n\n           !!!  Make Sure\n\n            "
+                     "1.Serial Cable is connected.\t\t\n\n",
+                     ui::Icon::Stop);
+    prompter.Show({"Communication Error\n\n\tPlease Try Again", ui::Icon::None, ui::Buttons::Ok, {}, "a\nb"});
+    EXPECT_EQ(out.str(), "error: Connection between Device and PC is open\n"
+                         "error:            !!!  Make Sure\n"
+                         "error:             1.Serial Cable is connected.\t\t\n"
+                         "note: Communication Error\n"
+                         "note: \tPlease Try Again\n"
+                         "note: a\n"
+                         "note: b\n");
+}
+
+// A command that failed makes every box it showed an error, whatever the icon; one that
+// succeeded keeps the icons' prefixes.
+TEST(StreamPrompter, HeldBoxesOfAFailedCommandAreErrors)
+{
+    for (const bool failed : {true, false}) {
+        std::ostringstream out;
+        ui::StreamPrompter prompter(out);
+        prompter.Hold();
+        prompter.Message("Communication Error");
+        prompter.Message("Stopped", ui::Icon::Stop);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(prompter.BoxesShown(), 2);
+        prompter.Release(failed);
+        EXPECT_EQ(out.str(), failed ? "error: Communication Error\nerror: Stopped\n"
+                                    : "note: Communication Error\nerror: Stopped\n");
+        prompter.Message("Later");
+        EXPECT_EQ(out.str().substr(out.str().size() - 12), "note: Later\n");
+    }
+    // Boxes still held at the end are not lost.
+    std::ostringstream out;
+    {
+        ui::StreamPrompter prompter(out);
+        prompter.Hold();
+        prompter.Message("Kept");
+    }
+    EXPECT_EQ(out.str(), "note: Kept\n");
+}
+
 TEST(StreamPrompter, ProgressLineIsClearedBeforeABoxAndAtTheEnd)
 {
     std::ostringstream out;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,104 @@ TEST(DownloadFrame, UnknownSensorOrZeroWidthRangeNeverDividesByZero)
     z.InputLow = z.InputHigh = 5;
     const auto g = FrameFor(z);
     EXPECT_EQ(GetInt16(&g[40]), 0);
+}
+
+// Any finite value a file can hold has one defined encoding: computed in 64 bits with
+// saturation, the field carrying the low 16 bits of that integer.
+struct ExtremeCase {
+    const char* name;
+    void (*set)(ConfigRecord&);
+    std::size_t at;
+    int expected;  // the 16-bit field as a signed value, or the byte at `at` when oneByte
+    bool oneByte = false;
+};
+
+class DownloadExtremes : public ::testing::TestWithParam<ExtremeCase> {};
+
+TEST_P(DownloadExtremes, HaveDefinedFields)
+{
+    const ExtremeCase& c = GetParam();
+    ConfigRecord r = FreshDocument();
+    c.set(r);
+    const auto f = FrameFor(r);
+    EXPECT_EQ(c.oneByte ? f[c.at] : GetInt16(&f[c.at]), c.expected);
+    const int n = r.DeviceType == kKvt ? 102 : 93;
+    EXPECT_EQ(f[n], Crc8Of(std::span(f).first(n)));
+}
+
+constexpr float kFltMax = std::numeric_limits<float>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadExtremes,
+    ::testing::Values(
+        ExtremeCase{"HighLimit1e20", [](ConfigRecord& r) { r.InputHigh = 1e20f; }, 9, -1},
+        ExtremeCase{"HighLimit1e20Raw", [](ConfigRecord& r) { r.InputHigh = 1e20f; }, 89, -1},
+        ExtremeCase{"HighLimit1e20Fraction", [](ConfigRecord& r) { r.InputHigh = 1e20f; }, 19, 0},
+        ExtremeCase{"LowLimitMinus1e20", [](ConfigRecord& r) { r.InputLow = -1e20f; }, 11, 0},
+        ExtremeCase{"LowLimitMinus1e20Raw", [](ConfigRecord& r) { r.InputLow = -1e20f; }, 91, 0},
+        ExtremeCase{"LimitsAtFloatEndsPoints",
+                    [](ConfigRecord& r) {
+                        r.InputLow = -kFltMax;
+                        r.InputHigh = kFltMax;
+                    },
+                    40, 0},
+        ExtremeCase{"MilliVoltRecordAtFloatEnds",
+                    [](ConfigRecord& r) {
+                        r.InputConfig = 0x00;
+                        r.InputLow = -3e38f;
+                        r.InputHigh = 3e38f;
+                    },
+                    40, 0},
+        ExtremeCase{"CurrentLimit1e20", [](ConfigRecord& r) {
+                        r.MeasuredVariable = 1;
+                        r.InputConfig = 0x41;
+                        r.InputHigh = 1e20f;
+                    }, 9, -1},
+        ExtremeCase{"TripPoint1e6KeepsLow16Bits", [](ConfigRecord& r) { r.TripPoint = 1e6f; }, 25, -7936},
+        ExtremeCase{"TripPoint1e20", [](ConfigRecord& r) { r.TripPoint = 1e20f; }, 25, -1},
+        ExtremeCase{"HysteresisMinus1e20", [](ConfigRecord& r) { r.Hysteresis = -1e20f; }, 27, 0},
+        ExtremeCase{"StartupValueFloatMax", [](ConfigRecord& r) { r.Out2StartupValue = kFltMax; }, 22, -1},
+        ExtremeCase{"OpenCircuitMinusFloatMax", [](ConfigRecord& r) { r.Out2OpenCircuitValue = -kFltMax; }, 87, 0},
+        ExtremeCase{"LeadResistance1e9", [](ConfigRecord& r) { r.LeadResistance = 1e9f; }, 34, -7168},
+        ExtremeCase{"EnergizingDelay1e20", [](ConfigRecord& r) { r.EnergizingDelay = 1e20f; }, 29, -1},
+        ExtremeCase{"Out2Min1000KeepsLow16Bits", [](ConfigRecord& r) { r.Out2Min = 1000; }, 13, -24288},
+        ExtremeCase{"Out2Max1e20", [](ConfigRecord& r) { r.Out2Max = 1e20f; }, 15, -1},
+        ExtremeCase{"Out2MaxFloatMax", [](ConfigRecord& r) { r.Out2Max = kFltMax; }, 15, -1},
+        ExtremeCase{"Out2TypeZero", [](ConfigRecord& r) { r.Out2Type = 0; }, 15, 0},
+        ExtremeCase{"ReferenceTemperature1e30", [](ConfigRecord& r) { r.ReferenceTemperature = 1e30f; }, 17, -1},
+        ExtremeCase{"ResponseTime1e20", [](ConfigRecord& r) { r.ResponseTime = 1e20f; }, 33, 0xFF, true},
+        ExtremeCase{"ResponseTimeMinus1e20", [](ConfigRecord& r) { r.ResponseTime = -1e20f; }, 33, 0x00, true},
+        ExtremeCase{"KvtOut1Max1e20", [](ConfigRecord& r) {
+                        r.DeviceType = kKvt;
+                        r.Out1Type = 20;
+                        r.Out1Max = 1e20f;
+                    }, 96, -1},
+        ExtremeCase{"KvtOut1StartupMinus1e20", [](ConfigRecord& r) {
+                        r.DeviceType = kKvt;
+                        r.Out1StartupValue = -1e20f;
+                    }, 98, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Encoders, SaturateInSixtyFourBits)
+{
+    EXPECT_EQ(TruncWide(1e20), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(TruncWide(-1e20), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(TruncWide(std::numeric_limits<double>::infinity()), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(TruncWide(std::nan("")), 0);
+    EXPECT_EQ(TruncWide(-2.9), -2);
+    EXPECT_EQ(TruncWide(9007199254740993.0), 9007199254740992);
+    EXPECT_EQ(ToFloat(1e300), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ToFloat(-1e300), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ToFloat(static_cast<double>(kFltMax)), kFltMax);
+    EXPECT_EQ(ToFloat(0.1), 0.1f);
+    EXPECT_EQ(EncodeTruncated(1e30, 40.0), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(EncodeTruncated(5.0, 0.0), 0);
+    EXPECT_EQ(EncodeRounded(1e30, 20.0), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(EncodeRounded(4.0, 20.0), 2000);
+    // The fraction of a value beyond any integer type is exactly nothing.
+    EXPECT_EQ(EncodeFraction(99.94, 1e30), 0);
+    EXPECT_EQ(EncodeFraction(99.94, -0.5), -50);
+    EXPECT_EQ(OutputCounts(1e30f, 1), std::numeric_limits<std::int64_t>::max() / 10000 * 10000 / 2000);
 }
 
 TEST(DownloadFrame, SensorLookupReportsMaxTemperature)

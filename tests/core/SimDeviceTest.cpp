@@ -521,9 +521,11 @@ TEST_P(SimFault, RepliesAsTheFaultSays)
         EXPECT_TRUE(std::equal(u.reply.begin(), u.reply.end(), full.begin()));
     }
     if (c.fault == Fault::Slow) {
-        // Past the host's 150 ms wait and the read time-out of each reply, by 100 ms.
-        EXPECT_EQ(v.delayMs, 150 + 100 * 6 + 100 + 100);
-        EXPECT_EQ(u.delayMs, 150 + 100 * 103 + 100 + 100);
+        // Clearly past the host's deadline: its wait before reading (150 ms, 350 ms for the
+        // download), then its read time-out of the reply, then 400 ms more.
+        EXPECT_EQ(v.delayMs, 150 + 100 * 6 + 100 + 400);
+        EXPECT_EQ(u.delayMs, 150 + 100 * 103 + 100 + 400);
+        EXPECT_EQ(s.delayMs, 150 + 100 * 6 + 100 + 400);
     } else {
         EXPECT_EQ(v.delayMs, 0);
     }

@@ -115,8 +115,8 @@ TEST_F(CliEdit, RangeMessagesReachStderrAsTheWindowShowsThem)
     const auto r = Cli({"trip", File("in.velt"), "type=low", "point=200", "on-delay=0.5"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "note: Allowed range for Trip Point \n\n     -10.00 to 110.00 [%]\n"
-              "note: Allowed range for Energizing Delay \n\n    1.00 to 60.00 [s]\n");
+              "note: Allowed range for Trip Point \nnote:      -10.00 to 110.00 [%]\n"
+              "note: Allowed range for Energizing Delay \nnote:     1.00 to 60.00 [s]\n");
 }
 
 TEST_F(CliEdit, TripIsUnavailableWhileTheRelayIsTakenOrOnTheKvt)

@@ -220,9 +220,9 @@ TEST(CliFiles, DamagedFilesAreRefusedWithExitTwo)
          "error: Cannot open the configuration file " + shortFile +
              ".\nerror: The file ends after 120 of its 199 bytes; nothing was loaded.\n"},
         {{"frame", shortFile}, ""},
-        {{"dump", mark54}, "note: Not a Valid *.velt format\n"},
+        {{"dump", mark54}, "error: Not a Valid *.velt format\n"},
         // A bad file stops a write before the port is touched.
-        {{"write", mark54, "--port", tmp / "no-such-port"}, "note: Not a Valid *.velt format\n"},
+        {{"write", mark54, "--port", tmp / "no-such-port"}, "error: Not a Valid *.velt format\n"},
         {{"dump", tmp / "missing.velt"}, ""},
     };
     for (const Case& c : cases) {
@@ -282,7 +282,7 @@ TEST(CliDevice, MissingPortIsALinkFailure)
     TempDir tmp;
     const Result r = RunCli({"version", "--port", tmp / "ttyNONE"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("note: Error\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("error: Error\n", 0), 0u) << r.err;
     EXPECT_EQ(r.out, "");
 }
 
@@ -370,7 +370,7 @@ TEST_F(CliQ318, WrongDeviceTypeIsRefused)
     ASSERT_EQ(RunCli({"new", file, "--device", "hx40b"}).status, 0);
     const Result r = RunCli({"write", file, "--port", sim_->Path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "note: Selected Device is not correct. Please select proper device and try again\n");
+    EXPECT_EQ(r.err, "error: Selected Device is not correct. Please select proper device and try again\n");
 }
 
 TEST(CliKvt, LimitsComeBackUnscaled)
@@ -408,7 +408,7 @@ TEST(CliFaults, AFailedReadWritesNoFile)
     const std::string out = tmp / "never.velt";
     const Result r = RunCli({"read", out, "--port", sim.Path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "note: Communication Error\n\tPlease Try Again\n");
+    EXPECT_EQ(r.err, "error: Communication Error\nerror: \tPlease Try Again\n");
     EXPECT_FALSE(fs::exists(out));
 }
 
@@ -418,7 +418,7 @@ TEST(CliFaults, ServiceCommandsReportTheDevicesRefusal)
     ASSERT_FALSE(sim.Path().empty());
     const Result r = RunCli({"relay", "on", "--port", sim.Path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "note: Transducer is in Calibration Mode.\nReset Transducer \n");
+    EXPECT_EQ(r.err, "error: Transducer is in Calibration Mode.\nerror: Reset Transducer \n");
 }
 
 TEST(CliService, AdjustPrintsTheReadBack)
