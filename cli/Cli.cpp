@@ -17,6 +17,7 @@
 #include "cli/EditCommands.h"
 #include "cli/RecordFormat.h"
 #include "cli/Simulate.h"
+#include "cli/ZeroSpan.h"
 #include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
@@ -573,6 +574,22 @@ const std::vector<Command>& Commands()
                  request.json = a->json;
                  return RunSimulate(request);
              };
+         }},
+        {"zero-span", "1|2 --port P [span=X] [zero=Y] [--store] [--script S|-] [--json]",
+         "Adjustment Zero/Span on channel 1 (output 2)\nor 2 (output 1): prints the entries read back;\n"
+         "types span/zero (mA or V), lets one live send\nhappen, --store stores them; then Exit.\n"
+         "Script actions: type ID TEXT, click ID, enter,\ntick, wait MS, step ID +1|-1, exit, snapshot",
+         Group::Device,
+         [](CLI::App& c) -> Runner {
+             auto a = Make<ZeroSpanArgs>();
+             c.add_option("1|2", a->output)->required();
+             c.add_option("span=X zero=Y", a->values);
+             c.add_flag("--store", a->store)->disable_flag_override();
+             c.add_option("--script", a->script, "a file of script actions, or - for stdin");
+             c.add_flag("--json", a->json)->disable_flag_override();
+             AddPort(c, a->port);
+             // Its own person: the session is played on the trim dialog, boxes are counted.
+             return [a](Session&) { return ZeroSpanCommand(*a); };
          }},
     };
     return commands;

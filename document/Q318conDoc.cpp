@@ -15,7 +15,11 @@ namespace q318::document {
 
 
 CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialPortFactory factory)
-    : Comm(prompter, clock, factory), OutputSimulation(prompter, clock, factory), prompter_(&prompter), clock_(&clock)
+    : Comm(prompter, clock, factory),
+      OutputSimulation(prompter, clock, factory),
+      SpanZeroAdjust(prompter, clock, factory),
+      prompter_(&prompter),
+      clock_(&clock)
 {
     ApplyDefaults();
 }
@@ -368,6 +372,40 @@ Outcome CQ318conDoc::OnOutputSimulation()
     };
     prompter_->RunModal(OutputSimulation);
     return OutputSimulation.SessionFailed ? Outcome::DeviceFailed : Outcome::Done;
+}
+
+// Only the connection check and the read-back are device work with busy feedback; the trim
+// dialog is interactive for minutes.
+Outcome CQ318conDoc::OnAdjustmentZeroSpan()
+{
+    {
+        ui::ProgressScope progress(*prompter_, msg::CheckingConnection(PortName()));
+        if (!OpenDevicePort(Comm))
+            return Outcome::DeviceFailed;
+        if (!link::DeviceAnswered(Comm.CheckConnection())) {
+            prompter_->Message(link::msg::kTransducerNoReply, ui::Icon::Stop);
+            Comm.ClosePort();
+            return Outcome::DeviceFailed;
+        }
+        Comm.ClosePort();
+    }
+    SpanZeroAdjust.LinkPort = ComSelect.GetPort();
+    // Without the device's own ranges the trim would work on whatever the record held.
+    if (OnReadConfiguration() != Outcome::Done)
+        return Outcome::DeviceFailed;
+    if (!link::Succeeded(SpanZeroAdjust.Link.OpenPortName(PortName())))
+        return Outcome::DeviceFailed;
+    SpanZeroAdjust.TakeRanges(Comm);
+    SpanZeroAdjust.StartWorker();
+    SpanZeroAdjust.ReadBackOk = false;
+    SpanZeroAdjust.ExitedByPerson = false;
+    prompter_->RunModal(SpanZeroAdjust);
+    SpanZeroAdjust.Finish();
+    SpanZeroAdjust.Link.ClosePort();
+    Comm.ClosePort();
+    if (!SpanZeroAdjust.ReadBackOk)
+        return Outcome::DeviceFailed;
+    return SpanZeroAdjust.ExitedByPerson ? Outcome::Done : Outcome::Cancelled;
 }
 
 }  // namespace q318::document

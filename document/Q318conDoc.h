@@ -7,6 +7,7 @@
 #include "document/EditingCopies.h"
 #include "link/Comm.h"
 #include "service/Outputsmulation.h"
+#include "service/SpanZeroAdjust.h"
 
 namespace q318::ui {
 class Clock;
@@ -40,6 +41,7 @@ public:
     settings::CDeviceSelct DeviceSelct;
     service::CComSelect ComSelect;  // its port is the one every device command opens
     service::COutputsmulation OutputSimulation;  // with a link of its own
+    service::CSpanZeroAdjust SpanZeroAdjust;  // with its own link and worker
 
     // A port given by name (a COM name or a device path) instead of the dialog's choice.
     std::string PortOverride;
@@ -90,6 +92,9 @@ public:
     Outcome ReadDevice(link::ConfigRecord& readBack);
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
+    // Services > Adjustment Zero/Span: checks the connection, reads the configuration back
+    // (it replaces the record) and trims the output live until Exit.
+    Outcome OnAdjustmentZeroSpan();
 
     // Parameter > Trip Point: the trip point dialog, or its read-only variant while the relay is
     // taken by open-circuit signalling or the device is the KVT (then the trip point is switched off).

@@ -15,4 +15,21 @@ inline constexpr const char* kVoltageBand = "Allowed range for voltage output is
 inline constexpr const char* kVoltageBandCaption = "Voltage output not withing band";
 inline constexpr const char* kDipSwitch = "Make sure, DIP switch settings are changed";
 
+// Adjustment of an output's zero and span.
+inline constexpr const char* kSpanZeroCaption = "Adjustment Span/Zero";
+inline constexpr const char* kStore = "Store";
+inline constexpr const char* kExit = "Exit";
+inline constexpr const char* kOutput2 = "Out put 2";
+inline constexpr const char* kOutput1 = "Out put 1";
+inline constexpr const char* kOriginal = "Original ....";
+inline constexpr const char* kOriginalRange = "{            0.00 ...........................20.00         }";
+inline constexpr const char* kModifiedTo = "Modified to....";
+inline constexpr const char* kEntryFormat = "%2.3f";
+// The modified text as the read-back at opening shows it, and as Store shows it.
+inline constexpr const char* kModifiedAtOpening = "%2.3f    ........    %2.3f";
+inline constexpr const char* kModifiedAtStore = "%2.3f    ........  %2.3f";
+inline constexpr const char* kSpanBand = "Span should be between";
+inline constexpr const char* kZeroBand = "Zero value should be between";
+inline constexpr const char* kBandFormat = "%1.2f and %1.2f";
+
 }  // namespace q318::service::texts

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <stop_token>
 
 namespace q318::ui {
 
@@ -9,11 +10,18 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual void Sleep(int ms) = 0;
+    // Waits ms unless a stop is requested first (also one requested before the call);
+    // returns false when the wait was cut short.
+    virtual bool Wait(int ms, std::stop_token stop) = 0;
+    // Monotonic time, for loops that keep a cadence.
+    virtual std::chrono::milliseconds Now() const = 0;
 };
 
 class RealClock : public Clock {
 public:
     void Sleep(int ms) override;
+    bool Wait(int ms, std::stop_token stop) override;
+    std::chrono::milliseconds Now() const override;
     static RealClock& Instance();
 };
 

@@ -7,6 +7,7 @@
 #include "app/Q318con.h"
 #include "app/Resource.h"
 #include "qt/TemplateView.h"
+#include "service/SpanZeroAdjust.h"
 #include "view/FormLayout.h"
 
 namespace q318::qt::frame {
@@ -184,6 +185,32 @@ QPixmap SectionPicture(const QString& text)
     return pm;
 }
 
+// An output's line before (grey) and after (red) a zero shift or a span change, named.
+QPixmap TrimPicture(bool zero)
+{
+    QPixmap pm = Canvas(120, 45);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(pm.rect(), kPaper);
+    p.setPen(QPen(kInk, 1));
+    p.drawLine(QPointF(8, 38), QPointF(70, 38));
+    p.drawLine(QPointF(8, 38), QPointF(8, 6));
+    p.setPen(QPen(QColor(150, 150, 150), 2));
+    p.drawLine(QPointF(10, 32), QPointF(66, 12));
+    p.setPen(QPen(kRed, 2));
+    if (zero)
+        p.drawLine(QPointF(10, 26), QPointF(66, 6));
+    else
+        p.drawLine(QPointF(10, 32), QPointF(66, 4));
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setBold(true);
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(kInk);
+    p.drawText(QRectF(70, 0, 50, 45), Qt::AlignCenter, zero ? QStringLiteral("ZERO") : QStringLiteral("SPAN"));
+    return pm;
+}
+
 QPixmap AboutPicture()
 {
     QPixmap pm = Canvas(230, 72);
@@ -246,6 +273,8 @@ QPixmap NamedPicture(const std::string& name)
         return AppIconPixmap(32);
     if (name == app::kAboutPictureName)
         return AboutPicture();
+    if (name == service::kZeroPictureName || name == service::kSpanPictureName)
+        return TrimPicture(name == service::kZeroPictureName);
     for (const auto& section : view::kConfigurationForm.sections)
         if (name == section.pictureName)
             return SectionPicture(QString::fromUtf8(section.pictureName.data(),

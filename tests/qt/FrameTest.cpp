@@ -215,8 +215,8 @@ TEST_F(FrameFixture, ToolbarLayout)
 TEST_F(FrameFixture, CommandsMissingInThisBuildAreDisabledWithATip)
 {
     window.UpdateActions();
+    // Every command of the menus has its handler now; the rule stays for any that has none.
     const std::vector<int> missing = frame.UnavailableCommands();
-    ASSERT_FALSE(missing.empty());
     for (int id : missing) {
         SCOPED_TRACE(id);
         if (QAction* a = window.ToolbarAction(id)) {

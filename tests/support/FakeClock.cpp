@@ -10,6 +10,43 @@ void FakeClock::Sleep(int ms)
     sleeps_.push_back(ms);
 }
 
+bool FakeClock::Wait(int ms, std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    waits_.push_back(ms);
+    changed_.notify_all();
+    if (!changed_.wait(lock, stop, [this] { return passes_ > 0; }))
+        return false;
+    --passes_;
+    now_ += std::chrono::milliseconds(ms);
+    return true;
+}
+
+std::chrono::milliseconds FakeClock::Now() const
+{
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
+void FakeClock::Pass(int waits)
+{
+    std::lock_guard lock(mutex_);
+    passes_ += waits;
+    changed_.notify_all();
+}
+
+std::vector<int> FakeClock::Waits() const
+{
+    std::lock_guard lock(mutex_);
+    return waits_;
+}
+
+bool FakeClock::AwaitWaits(std::size_t count) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return waits_.size() >= count; });
+}
+
 std::vector<int> FakeClock::Sleeps() const
 {
     std::lock_guard lock(mutex_);

@@ -1,0 +1,380 @@
+#include "cli/ZeroSpan.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/Cli.h"
+#include "document/Q318conDoc.h"
+#include "link/PortTable.h"
+#include "service/SpanZeroAdjust.h"
+#include "ui/Clock.h"
+#include "ui/DialogDriver.h"
+#include "ui/StreamPrompter.h"
+
+namespace q318::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kOutput1OnlyOnKvt = "Out put 1 exists on a KVT only.";
+// The first live send comes about 4 s after the dialog opens; allow for a slow device.
+constexpr auto kLiveSendLimit = std::chrono::seconds(12);
+
+// Ctrl+C (or a TERM) ends the session through Exit instead of leaving the device adjusted.
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnZeroSpanInterrupt(int)
+{
+    gInterrupted = true;
+}
+
+class InterruptScope {
+public:
+    InterruptScope()
+    {
+        struct sigaction sa = {};
+        sa.sa_handler = OnZeroSpanInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt_);
+        sigaction(SIGTERM, &sa, &oldTerm_);
+    }
+    ~InterruptScope()
+    {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction oldInt_ = {};
+    struct sigaction oldTerm_ = {};
+};
+
+int UsageError(const std::string& why)
+{
+    std::fprintf(stderr, "q318cli: %s\nTry 'q318cli --help'.\n", why.c_str());
+    return kExitUsage;
+}
+
+bool ParseInt(const std::string& s, int& v)
+{
+    if (s.empty())
+        return false;
+    std::size_t used = 0;
+    try {
+        v = std::stoi(s, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == s.size();
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+const char* IconName(ui::Icon icon)
+{
+    switch (icon) {
+    case ui::Icon::Stop: return "stop";
+    case ui::Icon::Question: return "question";
+    case ui::Icon::Exclamation: return "exclamation";
+    case ui::Icon::Information: return "information";
+    case ui::Icon::None: break;
+    }
+    return "none";
+}
+
+// The person at the terminal, whose part in the dialog is played from the request. Boxes are
+// printed as every command prints them and remembered for the result; the worker's boxes come
+// from its own thread.
+class SessionPrompter : public ui::Prompter {
+public:
+    explicit SessionPrompter(const ZeroSpanRequest& request)
+        : request_(request), out_(std::cerr, ::isatty(STDERR_FILENO) == 1)
+    {
+    }
+
+    ui::Answer Show(const ui::MessageBox& box) override
+    {
+        std::lock_guard lock(mutex_);
+        boxes_.push_back(box);
+        return out_.Show(box);
+    }
+    std::optional<std::string> AskOpenPath(const ui::FileDialog&) override { return std::nullopt; }
+    std::optional<std::string> AskSavePath(const ui::FileDialog&) override { return std::nullopt; }
+    void RefreshViews() override {}
+    void Progress(const std::string& text) override
+    {
+        std::lock_guard lock(mutex_);
+        out_.Progress(text);
+    }
+    int RunModal(ui::Dialog& dialog) override;
+
+    std::vector<ui::MessageBox> Boxes() const
+    {
+        std::lock_guard lock(mutex_);
+        return boxes_;
+    }
+    bool Opened() const { return opened_; }
+    bool Refused() const { return refused_; }
+    const Json& Entries() const { return entries_; }
+    const Json& Snapshots() const { return snapshots_; }
+
+private:
+    void Play(ui::DialogDriver& d, service::CSpanZeroAdjust& dialog);
+    // Real time passes; the dialog's timer ticks on time meanwhile.
+    void Pass(ui::DialogDriver& d, Clock::duration how, const std::function<bool()>& until = {});
+    void Snapshot(const ui::DialogDriver& d);
+
+    const ZeroSpanRequest& request_;
+    mutable std::mutex mutex_;
+    ui::StreamPrompter out_;
+    std::vector<ui::MessageBox> boxes_;
+    bool opened_ = false;
+    bool refused_ = false;
+    Clock::time_point nextTick_;
+    Json entries_ = Json::object();
+    Json snapshots_ = Json::array();
+};
+
+int SessionPrompter::RunModal(ui::Dialog& dialog)
+{
+    auto* trim = dynamic_cast<service::CSpanZeroAdjust*>(&dialog);
+    ui::DialogDriver d(dialog, *this);
+    nextTick_ = Clock::now() + std::chrono::milliseconds(service::kAdjustTimerMs);
+    if (!d.Open() || !trim)
+        return d.Result();
+    opened_ = true;
+    entries_ = Json{{"zero", d.Text(service::kIdZeroEntry)},
+                    {"span", d.Text(service::kIdSpanEntry)},
+                    {"modified", d.Text(service::kIdModified)}};
+    if (!request_.json) {
+        std::printf("ZeroEntry = %s\nSpanEntry = %s\nModified = %s\n", d.Text(service::kIdZeroEntry).c_str(),
+                    d.Text(service::kIdSpanEntry).c_str(), d.Text(service::kIdModified).c_str());
+        std::fflush(stdout);
+    }
+    Play(d, *trim);
+    if (d.IsOpen())
+        d.Click(service::kIdExit);  // the device never stays in adjustment
+    return d.Result();
+}
+
+void SessionPrompter::Play(ui::DialogDriver& d, service::CSpanZeroAdjust& dialog)
+{
+    if (request_.output == 2 && dialog.Channel() != 2) {
+        Show(ui::MessageBox{kOutput1OnlyOnKvt, ui::Icon::Stop, ui::Buttons::Ok, {}, {}});
+        refused_ = true;
+        return;
+    }
+    if (request_.span || request_.zero) {
+        if (request_.span)
+            d.Type(service::kIdSpanEntry, *request_.span);
+        if (request_.zero)
+            d.Type(service::kIdZeroEntry, *request_.zero);
+        const std::size_t boxesBefore = Boxes().size();
+        d.Tick(service::kAdjustTimer);
+        const int sends = dialog.LiveSends();
+        Pass(d, kLiveSendLimit, [&] { return dialog.LiveSends() > sends; });
+        if (request_.store && !gInterrupted) {
+            d.Click(service::kIdStore);
+            // A band message means the values were refused and nothing was stored.
+            refused_ = Boxes().size() > boxesBefore;
+        }
+    }
+    for (const ScriptAction& a : request_.script) {
+        if (!d.IsOpen() || gInterrupted)
+            break;
+        switch (a.kind) {
+        case ScriptAction::Kind::Type: d.Type(a.id, a.text); break;
+        case ScriptAction::Kind::Click: d.Click(a.id); break;
+        case ScriptAction::Kind::Enter: d.Enter(); break;
+        case ScriptAction::Kind::Tick: d.Tick(service::kAdjustTimer); break;
+        case ScriptAction::Kind::Wait: Pass(d, std::chrono::milliseconds(a.value)); break;
+        case ScriptAction::Kind::Step: d.Step(a.id, a.value); break;
+        case ScriptAction::Kind::Exit: d.Click(service::kIdExit); break;
+        case ScriptAction::Kind::Snapshot: Snapshot(d); break;
+        }
+    }
+}
+
+void SessionPrompter::Pass(ui::DialogDriver& d, Clock::duration how, const std::function<bool()>& until)
+{
+    const auto end = Clock::now() + how;
+    const auto poll = std::chrono::milliseconds(until ? 10 : 1000);
+    while (d.IsOpen() && !gInterrupted && !(until && until())) {
+        const auto now = Clock::now();
+        if (now >= end)
+            break;
+        if (now >= nextTick_) {
+            d.Tick(service::kAdjustTimer);
+            nextTick_ += std::chrono::milliseconds(service::kAdjustTimerMs);
+            continue;
+        }
+        std::this_thread::sleep_until(std::min({end, nextTick_, now + poll}));
+    }
+}
+
+void SessionPrompter::Snapshot(const ui::DialogDriver& d)
+{
+    Json controls = Json::object();
+    for (int id : d.GetControls().Ids()) {
+        if (id < 0)
+            continue;
+        const ui::ControlState& s = d.GetControls().State(id);
+        if (s.kind == ui::ControlKind::CheckBox)
+            controls[std::to_string(id)] = s.checked;
+        else if (s.kind == ui::ControlKind::Edit || s.kind == ui::ControlKind::Static)
+            controls[std::to_string(id)] = s.text;
+        else if (s.kind == ui::ControlKind::UpDown)
+            controls[std::to_string(id)] = s.position;
+    }
+    snapshots_.push_back(std::move(controls));
+}
+
+std::optional<std::string> ReadScript(const std::string& source, std::string& error)
+{
+    if (source == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + source;
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string ParseScript(const std::string& text, std::vector<ScriptAction>& actions)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream parts(line);
+        std::string part;
+        while (std::getline(parts, part, ';')) {
+            const std::vector<std::string> w = Words(part);
+            if (w.empty())
+                continue;
+            const std::string where = "script line " + std::to_string(number) + ": ";
+            ScriptAction a;
+            const std::string& verb = w[0];
+            if (verb == "type" && w.size() >= 2 && ParseInt(w[1], a.id)) {
+                a.kind = ScriptAction::Kind::Type;
+                // The text is the rest of the action (it may be empty or hold blanks).
+                std::istringstream rest(part);
+                std::string skip;
+                rest >> skip >> skip;
+                std::getline(rest, a.text);
+                if (!a.text.empty() && a.text[0] == ' ')
+                    a.text.erase(0, 1);
+            } else if (verb == "click" && w.size() == 2 && ParseInt(w[1], a.id)) {
+                a.kind = ScriptAction::Kind::Click;
+            } else if (verb == "enter" && w.size() == 1) {
+                a.kind = ScriptAction::Kind::Enter;
+            } else if (verb == "tick" && w.size() == 1) {
+                a.kind = ScriptAction::Kind::Tick;
+            } else if (verb == "wait" && w.size() == 2 && ParseInt(w[1], a.value) && a.value >= 0) {
+                a.kind = ScriptAction::Kind::Wait;
+            } else if (verb == "step" && w.size() == 3 && ParseInt(w[1], a.id) && (w[2] == "+1" || w[2] == "-1")) {
+                a.kind = ScriptAction::Kind::Step;
+                a.value = w[2] == "+1" ? 1 : -1;
+            } else if (verb == "exit" && w.size() == 1) {
+                a.kind = ScriptAction::Kind::Exit;
+            } else if (verb == "snapshot" && w.size() == 1) {
+                a.kind = ScriptAction::Kind::Snapshot;
+            } else {
+                return where + "cannot read '" + part + "' (type ID TEXT, click ID, enter, tick, wait MS, " +
+                       "step ID +1|-1, exit, snapshot)";
+            }
+            actions.push_back(std::move(a));
+        }
+    }
+    return {};
+}
+
+int ZeroSpanCommand(const ZeroSpanArgs& args)
+{
+    ZeroSpanRequest r;
+    if (args.output != "1" && args.output != "2")
+        return UsageError("zero-span takes the channel 1 (output 2) or 2 (output 1), not '" + args.output + "'");
+    r.output = args.output == "1" ? 1 : 2;
+    r.port = args.port;
+    r.store = args.store;
+    r.json = args.json;
+    for (const std::string& v : args.values) {
+        if (v.rfind("span=", 0) == 0 && !r.span)
+            r.span = v.substr(5);
+        else if (v.rfind("zero=", 0) == 0 && !r.zero)
+            r.zero = v.substr(5);
+        else
+            return UsageError("zero-span takes span=X and zero=Y once each, not '" + v + "'");
+    }
+    if (r.store && !r.span && !r.zero)
+        return UsageError("--store needs span=X or zero=Y");
+    if (!args.script.empty()) {
+        std::string error;
+        const auto text = ReadScript(args.script, error);
+        if (!text)
+            return UsageError(error);
+        if (const std::string bad = ParseScript(*text, r.script); !bad.empty())
+            return UsageError(bad);
+    }
+    return RunZeroSpan(r);
+}
+
+int RunZeroSpan(const ZeroSpanRequest& request)
+{
+    link::PortTable::Global().LoadFromEnvironment();
+    InterruptScope interrupts;
+    SessionPrompter prompter(request);
+    document::CQ318conDoc doc(prompter, ui::RealClock::Instance());
+    doc.PortOverride = request.port;
+    doc.SpanZeroAdjust.AdjustOutput2 = request.output == 1 ? 1 : 0;
+    doc.SpanZeroAdjust.AdjustOutput1 = request.output == 2 ? 1 : 0;
+    const document::Outcome outcome = doc.OnAdjustmentZeroSpan();
+
+    const bool exited = outcome == document::Outcome::Done;
+    const auto boxes = prompter.Boxes();
+    // Status: whether every exchange was answered and no value refused (also after Ctrl+C).
+    const bool clean = exited && boxes.empty() && !prompter.Refused();
+    if (request.json) {
+        Json out;
+        out["command"] = "zero-span";
+        const bool cancelled = prompter.Opened() && (gInterrupted || outcome == document::Outcome::Cancelled);
+        out["result"] = exited && !gInterrupted ? "ok" : (cancelled ? "cancelled" : "error");
+        Json list = Json::array();
+        for (const ui::MessageBox& b : boxes)
+            list.push_back(Json{{"text", b.text},
+                                {"caption", b.caption.empty() ? std::string(ui::kAppTitle) : b.caption},
+                                {"icon", IconName(b.icon)}});
+        out["boxes"] = std::move(list);
+        out["snapshots"] = prompter.Snapshots();
+        out["entries"] = prompter.Entries();
+        std::printf("%s\n", out.dump(2).c_str());
+    }
+    return clean ? kExitOk : kExitDevice;
+}
+
+}  // namespace q318::cli
