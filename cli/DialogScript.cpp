@@ -1,5 +1,6 @@
 #include "cli/DialogScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -24,13 +25,13 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
-bool ParseWhole(const std::string& s, int& value)
+// Ids, positions and times: plain digits, no sign.
+bool ParseNumber(const std::string& s, int& value)
 {
-    std::string_view v(s);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    return !v.empty() && ec == std::errc{} && end == v.data() + v.size();
+    if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc{} && end == s.data() + s.size();
 }
 
 // The first word and the rest of a line (the rest keeps inner blanks: typed text).
@@ -43,6 +44,16 @@ std::pair<std::string, std::string> Split(const std::string& s)
     while (rest < s.size() && (s[rest] == ' ' || s[rest] == '\t'))
         ++rest;
     return {s.substr(0, blank), s.substr(rest)};
+}
+
+// The id and the text after it: only the one blank after the id goes, so typed text may
+// start with blanks.
+std::pair<std::string, std::string> SplitText(const std::string& s)
+{
+    const std::size_t blank = s.find_first_of(" \t");
+    if (blank == std::string::npos)
+        return {s, {}};
+    return {s.substr(0, blank), s.substr(blank + 1)};
 }
 
 using Kind = ScriptAction::Kind;
@@ -75,28 +86,25 @@ std::string ParseLine(const std::string& line, ScriptAction& a)
     case Kind::Exit: return rest.empty() ? std::string{} : word + " takes nothing after it";
     case Kind::Tick:
         a.id = 1;
-        if (!rest.empty() && !ParseWhole(rest, a.id))
+        if (!rest.empty() && !ParseNumber(rest, a.id))
             return "tick takes a timer id";
         return {};
     case Kind::Wait:
-        if (!ParseWhole(rest, a.number) || a.number < 0)
+        if (!ParseNumber(rest, a.number))
             return "wait takes a number of milliseconds";
         return {};
     case Kind::Click:
-        return ParseWhole(rest, a.id) ? std::string{} : "click takes a control id";
+        return ParseNumber(rest, a.id) ? std::string{} : "click takes a control id";
     default: break;
     }
-    auto [idText, arg] = Split(rest);
-    if (!ParseWhole(idText, a.id))
+    const bool texty = a.kind == Kind::Type || a.kind == Kind::SelectText;
+    auto [idText, arg] = texty ? SplitText(rest) : Split(rest);
+    if (!ParseNumber(idText, a.id))
         return word + " takes a control id first";
     switch (a.kind) {
-    case Kind::Type: a.text = arg; return {};
-    case Kind::SelectText:
-        if (arg.empty())
-            return "select-text takes the item's text";
-        a.text = arg;
-        return {};
-    case Kind::Select: return ParseWhole(arg, a.number) ? std::string{} : "select takes a list position";
+    case Kind::Type:
+    case Kind::SelectText: a.text = arg; return {};
+    case Kind::Select: return ParseNumber(arg, a.number) ? std::string{} : "select takes a list position";
     case Kind::Step:
         if (arg != "+1" && arg != "-1")
             return "step takes +1 or -1";
@@ -135,7 +143,7 @@ const char* KindName(ui::ControlKind kind)
 std::string Quoted(const std::string& s)
 {
     std::string out = "\"";
-    for (const char c : s) {
+    for (const unsigned char c : s) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -143,12 +151,12 @@ std::string Quoted(const std::string& s)
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 char buf[8];
-                std::snprintf(buf, sizeof buf, "\\%03o", static_cast<unsigned char>(c));
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
                 out += buf;
             } else {
-                out += c;
+                out += static_cast<char>(c);
             }
         }
     }
@@ -168,7 +176,7 @@ std::vector<int> AddressedIds(const ui::Dialog& dialog)
 
 }  // namespace
 
-std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, std::string* error)
+std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, std::string* error, ScriptAction* bad)
 {
     std::vector<ScriptAction> actions;
     std::istringstream in(text);
@@ -185,6 +193,8 @@ std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, st
         if (const std::string why = ParseLine(line, a); !why.empty()) {
             if (error)
                 *error = "script line " + std::to_string(number) + ": " + line + ": " + why;
+            if (bad)
+                *bad = a;
             return std::nullopt;
         }
         actions.push_back(std::move(a));
@@ -229,7 +239,9 @@ ScriptEnd PlayScript(ui::DialogDriver& d, const std::vector<ScriptAction>& actio
             case Kind::Ok: possible = d.Click(ui::kIdOk); break;
             case Kind::Cancel:
             case Kind::Exit:
-                possible = d.GetControls().Exists(ui::kIdCancel) ? d.Click(ui::kIdCancel) : d.Escape();
+                possible = d.GetControls().Exists(ui::kIdCancel) && d.GetControls().Visible(ui::kIdCancel)
+                               ? d.Click(ui::kIdCancel)
+                               : d.Escape();
                 break;
             case Kind::Show:
                 if (host.show)
@@ -277,8 +289,6 @@ std::string SnapshotLines(const ui::Dialog& dialog)
             value = "sel=" + std::to_string(s.selection);
             for (const auto& item : s.items)
                 value += "\t" + Quoted(item);
-        } else if (s.kind == ui::ControlKind::UpDown) {
-            value = "pos=" + std::to_string(s.position);
         } else {
             value = Quoted(s.text);
         }

@@ -22,8 +22,10 @@ struct ScriptAction {
 };
 
 // Parses a script: one action a line, blank lines and '#' comments ignored. On a line that
-// is not an action, returns nothing and sets `error` to "script line N: LINE: why".
-std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, std::string* error);
+// is not an action, returns nothing, sets `error` to "script line N: LINE: why" and `bad` to
+// the line (its number and text).
+std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, std::string* error,
+                                                     ScriptAction* bad = nullptr);
 
 // Reads a script from a file, or from stdin for "-". Nothing when it cannot be read.
 std::optional<std::string> ReadScriptText(const std::string& source, std::string* error);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Cli.h"
+#include "cli/DialogScript.h"
 #include "cli/RecordFormat.h"
 #include "document/Q318conDoc.h"
 #include "settings/Catalogue.h"
@@ -214,196 +215,6 @@ PairScript ScriptForPairs(EditKind kind, const std::vector<std::string>& pairs, 
 
 namespace {
 
-// ---- Script ----------------------------------------------------------------------------------
-
-struct Action {
-    enum class Verb { Select, SelectText, Click, Type, Ok, Cancel, Show } verb = Verb::Show;
-    int id = 0;
-    int index = 0;
-    std::string text;
-    int line = 0;
-    std::string source;
-};
-
-bool ParseId(const std::string& s, int& id)
-{
-    if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-        return false;
-    id = std::stoi(s);
-    return true;
-}
-
-// One line: verb, then a control id, then the rest of the line (texts keep their inner blanks).
-std::optional<Action> ParseAction(const std::string& raw, int lineNumber)
-{
-    Action a;
-    a.line = lineNumber;
-    a.source = TrimRight(raw);
-    std::string_view s = a.source;
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    auto word = [&s]() {
-        while (!s.empty() && s.front() == ' ')
-            s.remove_prefix(1);
-        const auto end = s.find(' ');
-        std::string w(s.substr(0, end));
-        s.remove_prefix(end == std::string_view::npos ? s.size() : end);
-        return w;
-    };
-    const std::string verb = word();
-    const std::map<std::string, Action::Verb> verbs = {
-        {"select", Action::Verb::Select}, {"select-text", Action::Verb::SelectText}, {"click", Action::Verb::Click},
-        {"type", Action::Verb::Type},     {"ok", Action::Verb::Ok},                  {"cancel", Action::Verb::Cancel},
-        {"show", Action::Verb::Show}};
-    const auto it = verbs.find(verb);
-    if (it == verbs.end())
-        return std::nullopt;
-    a.verb = it->second;
-    switch (a.verb) {
-    case Action::Verb::Ok:
-    case Action::Verb::Cancel:
-    case Action::Verb::Show: return Trim(s).empty() ? std::optional<Action>(a) : std::nullopt;
-    case Action::Verb::Click: return ParseId(word(), a.id) && Trim(s).empty() ? std::optional<Action>(a) : std::nullopt;
-    case Action::Verb::Select:
-        if (!ParseId(word(), a.id) || !ParseId(word(), a.index) || !Trim(s).empty())
-            return std::nullopt;
-        return a;
-    case Action::Verb::SelectText:
-    case Action::Verb::Type:
-        if (!ParseId(word(), a.id))
-            return std::nullopt;
-        if (!s.empty())
-            s.remove_prefix(1);  // the one blank after the id
-        a.text = std::string(s);
-        return a;
-    }
-    return std::nullopt;
-}
-
-// ---- Snapshots -------------------------------------------------------------------------------
-
-struct ControlShot {
-    int id;
-    ui::ControlState state;
-};
-using Snapshot = std::vector<ControlShot>;
-
-Snapshot Take(const ui::Dialog& dialog)
-{
-    Snapshot shot;
-    for (const auto& c : dialog.Template().controls)
-        if (c.id >= 0 && std::none_of(shot.begin(), shot.end(), [&](const ControlShot& s) { return s.id == c.id; }))
-            shot.push_back({c.id, dialog.GetControls().State(c.id)});
-    return shot;
-}
-
-const char* KindName(ui::ControlKind k)
-{
-    using ui::ControlKind;
-    switch (k) {
-    case ControlKind::Button:
-    case ControlKind::DefaultButton: return "button";
-    case ControlKind::CheckBox: return "check";
-    case ControlKind::RadioButton: return "radio";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::ComboBox:
-    case ControlKind::ListBox: return "combo";
-    case ControlKind::UpDown: return "updown";
-    case ControlKind::Static:
-    case ControlKind::GroupBox:
-    case ControlKind::Picture: return "static";
-    }
-    return "static";
-}
-
-bool IsList(ui::ControlKind k)
-{
-    return k == ui::ControlKind::ComboBox || k == ui::ControlKind::ListBox;
-}
-
-std::string CQuoted(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string ShowText(const Snapshot& shot)
-{
-    std::string out;
-    for (const ControlShot& c : shot) {
-        const ui::ControlState& s = c.state;
-        std::vector<std::string> flags;
-        if (!s.visible)
-            flags.push_back("hidden");
-        if (!s.enabled)
-            flags.push_back("disabled");
-        if (s.readOnly)
-            flags.push_back("readonly");
-        if (s.style == ui::ButtonStyle::Inert)
-            flags.push_back("inert");
-        if (s.checked)
-            flags.push_back("checked");
-        std::string joined;
-        for (const auto& f : flags)
-            joined += (joined.empty() ? "" : ",") + f;
-        std::string value;
-        if (IsList(s.kind)) {
-            value = "sel=" + std::to_string(s.selection);
-            for (const auto& item : s.items)
-                value += "\t" + CQuoted(item);
-        } else {
-            value = CQuoted(s.text);
-        }
-        out += std::to_string(c.id) + "\t" + KindName(s.kind) + "\t" + (joined.empty() ? "-" : joined) + "\t" + value + "\n";
-    }
-    return out;
-}
-
-nlohmann::ordered_json ShowJson(const Snapshot& shot)
-{
-    nlohmann::ordered_json controls = nlohmann::ordered_json::object();
-    for (const ControlShot& c : shot) {
-        const ui::ControlState& s = c.state;
-        controls[std::to_string(c.id)] = {
-            {"kind", KindName(s.kind)},       {"text", s.text},
-            {"checked", s.checked},           {"enabled", s.enabled},
-            {"visible", s.visible},           {"readOnly", s.readOnly},
-            {"inert", s.style == ui::ButtonStyle::Inert}, {"items", s.items},
-            {"selection", s.selection},
-        };
-    }
-    return {{"controls", controls}};
-}
-
-const char* IconName(ui::Icon i)
-{
-    switch (i) {
-    case ui::Icon::Stop: return "stop";
-    case ui::Icon::Exclamation: return "exclamation";
-    case ui::Icon::Question: return "question";
-    case ui::Icon::Information: return "information";
-    case ui::Icon::None: return "none";
-    }
-    return "none";
-}
-
 // ---- The person --------------------------------------------------------------------------------
 
 // Plays the script on the dialog the command is about; the device selection gets the device
@@ -413,7 +224,7 @@ public:
     explicit ScriptPrompter(bool json) : ui::StreamPrompter(std::cerr), json_(json) {}
 
     int target = 0;                     // template id of the dialog the script is for
-    std::vector<Action> actions;
+    std::vector<ScriptAction> actions;
     std::optional<int> deviceBox;       // the device selection's box to click
     std::function<void()> onRefresh;
 
@@ -421,9 +232,9 @@ public:
     bool targetOk = false;
     bool unavailable = false;
     bool refused = false;               // left open after a box
-    const Action* impossible = nullptr;
+    const ScriptAction* impossible = nullptr;
     std::vector<ui::MessageBox> boxes;
-    std::vector<Snapshot> snapshots;
+    std::vector<nlohmann::ordered_json> snapshots;
 
     ui::Answer Show(const ui::MessageBox& box) override
     {
@@ -462,12 +273,15 @@ private:
     void Play(ui::DialogDriver& d, ui::Dialog& dialog)
     {
         const std::size_t boxesBefore = boxes.size();
-        for (const Action& a : actions) {
-            if (!Act(d, dialog, a)) {
-                impossible = &a;
-                d.Abandon(ui::kIdCancel);
-                return;
-            }
+        ScriptHost host;
+        host.show = [&] {
+            snapshots.push_back(SnapshotJson(dialog));
+            if (!json_)
+                std::fputs(SnapshotLines(dialog).c_str(), stdout);
+        };
+        if (PlayScript(d, actions, host, &impossible) == ScriptEnd::NotPossible) {
+            d.Abandon(ui::kIdCancel);
+            return;
         }
         if (d.IsOpen())
             refused = boxes.size() > boxesBefore;
@@ -475,50 +289,8 @@ private:
             targetOk = d.Result() == ui::kIdOk;
     }
 
-    bool Act(ui::DialogDriver& d, ui::Dialog& dialog, const Action& a)
-    {
-        if (!d.IsOpen())
-            return false;
-        switch (a.verb) {
-        case Action::Verb::Select: return d.Select(a.id, a.index);
-        case Action::Verb::SelectText: {
-            const auto& items = d.GetControls().Items(a.id);
-            for (std::size_t i = 0; i < items.size(); ++i)
-                if (TrimRight(items[i]) == a.text)
-                    return d.Select(a.id, static_cast<int>(i));
-            return false;
-        }
-        case Action::Verb::Click: return d.Click(a.id);
-        case Action::Verb::Type: return d.Type(a.id, a.text);
-        case Action::Verb::Ok: return d.Click(ui::kIdOk);
-        case Action::Verb::Cancel:
-            if (d.GetControls().Exists(ui::kIdCancel) && d.GetControls().Visible(ui::kIdCancel))
-                return d.Click(ui::kIdCancel);
-            return d.Escape();
-        case Action::Verb::Show:
-            snapshots.push_back(Take(dialog));
-            if (!json_)
-                std::fputs(ShowText(snapshots.back()).c_str(), stdout);
-            return true;
-        }
-        return false;
-    }
-
     bool json_;
 };
-
-std::optional<std::string> ReadScript(const std::string& source)
-{
-    if (source == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return text;
-}
 
 class Edit {
 public:
@@ -555,25 +327,23 @@ public:
                 return Usage(s.error);
             lines = s.lines;
         }
+        std::string text;
+        for (const auto& line : lines)
+            text += line + "\n";
         if (r_.script) {
-            const auto text = ReadScript(*r_.script);
-            if (!text)
-                return Fail("cannot read the script " + *r_.script);
-            std::istringstream in(*text);
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
+            std::string error;
+            const auto scriptText = ReadScriptText(*r_.script, &error);
+            if (!scriptText)
+                return Fail(error);
+            text += *scriptText;
         }
-        if (lines.empty())  // nothing to do: show what the dialog holds
-            lines.push_back("show");
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::string trimmed = Trim(lines[i]);
-            if (trimmed.empty() || trimmed.front() == '#')
-                continue;
-            const auto a = ParseAction(lines[i], static_cast<int>(i + 1));
-            if (!a)
-                return NotPossible(static_cast<int>(i + 1), TrimRight(lines[i]));
-            prompter_.actions.push_back(*a);
-        }
+        if (lines.empty() && !r_.script)  // nothing to do: show what the dialog holds
+            text = "show\n";
+        ScriptAction bad;
+        const auto actions = ParseScript(text, nullptr, &bad);
+        if (!actions)
+            return NotPossible(bad.lineNumber, bad.line);
+        prompter_.actions = *actions;
 
         if (doc_.OpenDocumentFile(r_.file) != document::Outcome::Done)
             return Emit("error", kExitUsage);
@@ -592,7 +362,7 @@ public:
         }
 
         if (prompter_.impossible)
-            return NotPossible(prompter_.impossible->line, prompter_.impossible->source);
+            return NotPossible(prompter_.impossible->lineNumber, prompter_.impossible->line);
         if (prompter_.unavailable)
             return Emit("unavailable", kExitDevice);
         if (!prompter_.targetOk)
@@ -632,13 +402,8 @@ private:
         out["result"] = result;
         out["boxes"] = nlohmann::ordered_json::array();
         for (const ui::MessageBox& b : prompter_.boxes)
-            out["boxes"].push_back({{"icon", IconName(b.icon)},
-                                    {"caption", b.caption.empty() ? std::string(ui::kAppTitle) : b.caption},
-                                    {"text", b.text},
-                                    {"detail", b.detail}});
-        out["snapshots"] = nlohmann::ordered_json::array();
-        for (const Snapshot& shot : prompter_.snapshots)
-            out["snapshots"].push_back(ShowJson(shot));
+            out["boxes"].push_back(BoxJson(b));
+        out["snapshots"] = prompter_.snapshots;
         // The record exactly as dump --json writes it.
         out["record"] = FileOpen() ? nlohmann::ordered_json::parse(DumpJson(doc_.Comm)) : nullptr;
         out["saved"] = saved_ ? nlohmann::ordered_json(*saved_) : nullptr;

@@ -70,37 +70,6 @@ int UsageError(const std::string& why)
     return kExitUsage;
 }
 
-bool ParseInt(const std::string& s, int& v)
-{
-    if (s.empty())
-        return false;
-    std::size_t used = 0;
-    try {
-        v = std::stoi(s, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == s.size();
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream in(line);
-    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
-
-const char* IconName(ui::Icon icon)
-{
-    switch (icon) {
-    case ui::Icon::Stop: return "stop";
-    case ui::Icon::Question: return "question";
-    case ui::Icon::Exclamation: return "exclamation";
-    case ui::Icon::Information: return "information";
-    case ui::Icon::None: break;
-    }
-    return "none";
-}
-
 // The person at the terminal, whose part in the dialog is played from the request. Boxes are
 // printed as every command prints them and remembered for the result; the worker's boxes come
 // from its own thread.
@@ -134,6 +103,7 @@ public:
     }
     bool Opened() const { return opened_; }
     bool Refused() const { return refused_; }
+    const ScriptAction* Impossible() const { return impossible_; }
     const Json& Entries() const { return entries_; }
     const Json& Snapshots() const { return snapshots_; }
 
@@ -141,7 +111,6 @@ private:
     void Play(ui::DialogDriver& d, service::CSpanZeroAdjust& dialog);
     // Real time passes; the dialog's timer ticks on time meanwhile.
     void Pass(ui::DialogDriver& d, Clock::duration how, const std::function<bool()>& until = {});
-    void Snapshot(const ui::DialogDriver& d);
 
     const ZeroSpanRequest& request_;
     mutable std::mutex mutex_;
@@ -149,6 +118,7 @@ private:
     std::vector<ui::MessageBox> boxes_;
     bool opened_ = false;
     bool refused_ = false;
+    const ScriptAction* impossible_ = nullptr;
     Clock::time_point nextTick_;
     Json entries_ = Json::object();
     Json snapshots_ = Json::array();
@@ -198,20 +168,22 @@ void SessionPrompter::Play(ui::DialogDriver& d, service::CSpanZeroAdjust& dialog
             refused_ = Boxes().size() > boxesBefore;
         }
     }
-    for (const ScriptAction& a : request_.script) {
-        if (!d.IsOpen() || gInterrupted)
-            break;
-        switch (a.kind) {
-        case ScriptAction::Kind::Type: d.Type(a.id, a.text); break;
-        case ScriptAction::Kind::Click: d.Click(a.id); break;
-        case ScriptAction::Kind::Enter: d.Enter(); break;
-        case ScriptAction::Kind::Tick: d.Tick(service::kAdjustTimer); break;
-        case ScriptAction::Kind::Wait: Pass(d, std::chrono::milliseconds(a.value)); break;
-        case ScriptAction::Kind::Step: d.Step(a.id, a.value); break;
-        case ScriptAction::Kind::Exit: d.Click(service::kIdExit); break;
-        case ScriptAction::Kind::Snapshot: Snapshot(d); break;
-        }
-    }
+    if (request_.script.empty() || !d.IsOpen() || gInterrupted)
+        return;
+    ScriptHost host;
+    host.wait = [&](int ms) {
+        Pass(d, std::chrono::milliseconds(ms));
+        return !gInterrupted;
+    };
+    host.interrupted = [] { return gInterrupted.load(); };
+    host.show = [&] {
+        snapshots_.push_back(SnapshotJson(dialog));
+        if (!request_.json)
+            std::fputs(SnapshotLines(dialog).c_str(), stdout);
+    };
+    if (PlayScript(d, request_.script, host, &impossible_) == ScriptEnd::NotPossible)
+        std::fprintf(stderr, "error: script line %d: %s: not possible\n", impossible_->lineNumber,
+                     impossible_->line.c_str());
 }
 
 void SessionPrompter::Pass(ui::DialogDriver& d, Clock::duration how, const std::function<bool()>& until)
@@ -231,88 +203,7 @@ void SessionPrompter::Pass(ui::DialogDriver& d, Clock::duration how, const std::
     }
 }
 
-void SessionPrompter::Snapshot(const ui::DialogDriver& d)
-{
-    Json controls = Json::object();
-    for (int id : d.GetControls().Ids()) {
-        if (id < 0)
-            continue;
-        const ui::ControlState& s = d.GetControls().State(id);
-        if (s.kind == ui::ControlKind::CheckBox)
-            controls[std::to_string(id)] = s.checked;
-        else if (s.kind == ui::ControlKind::Edit || s.kind == ui::ControlKind::Static)
-            controls[std::to_string(id)] = s.text;
-        else if (s.kind == ui::ControlKind::UpDown)
-            controls[std::to_string(id)] = s.position;
-    }
-    snapshots_.push_back(std::move(controls));
-}
-
-std::optional<std::string> ReadScript(const std::string& source, std::string& error)
-{
-    if (source == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + source;
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
-
-std::string ParseScript(const std::string& text, std::vector<ScriptAction>& actions)
-{
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (const auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream parts(line);
-        std::string part;
-        while (std::getline(parts, part, ';')) {
-            const std::vector<std::string> w = Words(part);
-            if (w.empty())
-                continue;
-            const std::string where = "script line " + std::to_string(number) + ": ";
-            ScriptAction a;
-            const std::string& verb = w[0];
-            if (verb == "type" && w.size() >= 2 && ParseInt(w[1], a.id)) {
-                a.kind = ScriptAction::Kind::Type;
-                // The text is the rest of the action (it may be empty or hold blanks).
-                std::istringstream rest(part);
-                std::string skip;
-                rest >> skip >> skip;
-                std::getline(rest, a.text);
-                if (!a.text.empty() && a.text[0] == ' ')
-                    a.text.erase(0, 1);
-            } else if (verb == "click" && w.size() == 2 && ParseInt(w[1], a.id)) {
-                a.kind = ScriptAction::Kind::Click;
-            } else if (verb == "enter" && w.size() == 1) {
-                a.kind = ScriptAction::Kind::Enter;
-            } else if (verb == "tick" && w.size() == 1) {
-                a.kind = ScriptAction::Kind::Tick;
-            } else if (verb == "wait" && w.size() == 2 && ParseInt(w[1], a.value) && a.value >= 0) {
-                a.kind = ScriptAction::Kind::Wait;
-            } else if (verb == "step" && w.size() == 3 && ParseInt(w[1], a.id) && (w[2] == "+1" || w[2] == "-1")) {
-                a.kind = ScriptAction::Kind::Step;
-                a.value = w[2] == "+1" ? 1 : -1;
-            } else if (verb == "exit" && w.size() == 1) {
-                a.kind = ScriptAction::Kind::Exit;
-            } else if (verb == "snapshot" && w.size() == 1) {
-                a.kind = ScriptAction::Kind::Snapshot;
-            } else {
-                return where + "cannot read '" + part + "' (type ID TEXT, click ID, enter, tick, wait MS, " +
-                       "step ID +1|-1, exit, snapshot)";
-            }
-            actions.push_back(std::move(a));
-        }
-    }
-    return {};
-}
 
 int ZeroSpanCommand(const ZeroSpanArgs& args)
 {
@@ -335,11 +226,11 @@ int ZeroSpanCommand(const ZeroSpanArgs& args)
         return UsageError("--store needs span=X or zero=Y");
     if (!args.script.empty()) {
         std::string error;
-        const auto text = ReadScript(args.script, error);
-        if (!text)
+        const auto text = ReadScriptText(args.script, &error);
+        const auto actions = text ? ParseScript(*text, &error) : std::nullopt;
+        if (!actions)
             return UsageError(error);
-        if (const std::string bad = ParseScript(*text, r.script); !bad.empty())
-            return UsageError(bad);
+        r.script = *actions;
     }
     return RunZeroSpan(r);
 }
@@ -363,17 +254,19 @@ int RunZeroSpan(const ZeroSpanRequest& request)
         Json out;
         out["command"] = "zero-span";
         const bool cancelled = prompter.Opened() && (gInterrupted || outcome == document::Outcome::Cancelled);
-        out["result"] = exited && !gInterrupted ? "ok" : (cancelled ? "cancelled" : "error");
+        out["result"] = prompter.Impossible() ? "error"
+                        : exited && !gInterrupted ? "ok"
+                                                  : (cancelled ? "cancelled" : "error");
         Json list = Json::array();
         for (const ui::MessageBox& b : boxes)
-            list.push_back(Json{{"text", b.text},
-                                {"caption", b.caption.empty() ? std::string(ui::kAppTitle) : b.caption},
-                                {"icon", IconName(b.icon)}});
+            list.push_back(BoxJson(b));
         out["boxes"] = std::move(list);
         out["snapshots"] = prompter.Snapshots();
         out["entries"] = prompter.Entries();
-        std::printf("%s\n", out.dump(2).c_str());
+        std::printf("%s\n", out.dump().c_str());
     }
+    if (prompter.Impossible())
+        return kExitUsage;
     return clean ? kExitOk : kExitDevice;
 }
 

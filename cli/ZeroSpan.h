@@ -3,21 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/DialogScript.h"
+
 namespace q318::cli {
-
-// One step of a dialog session script, played by control id on the real dialog.
-struct ScriptAction {
-    enum class Kind { Type, Click, Enter, Tick, Wait, Step, Exit, Snapshot };
-    Kind kind = Kind::Tick;
-    int id = 0;     // Type, Click, Step
-    int value = 0;  // Wait: milliseconds; Step: +1 or -1
-    std::string text;  // Type
-};
-
-// Reads a script: one action per line or separated by ';', '#' starts a comment.
-//   type ID TEXT | click ID | enter | tick | wait MS | step ID +1|-1 | exit | snapshot
-// Returns an error text naming the line, empty when the whole script is good.
-std::string ParseScript(const std::string& text, std::vector<ScriptAction>& actions);
 
 struct ZeroSpanRequest {
     int output = 1;  // 1: channel 1 (output 2); 2: channel 2 (output 1)

@@ -78,7 +78,7 @@ TEST(ZeroSpanCli, TrimsLiveStoresAndEndsOnAKvt)
     const std::string log = scratch.File("sim.log");
     Simulator sim("kvt", log);
     ASSERT_FALSE(sim.Path().empty());
-    const std::string script = scratch.File("s.txt", "step 1222 +1; step 1222 +1\nsnapshot # after two steps\n");
+    const std::string script = scratch.File("s.txt", "step 1222 +1\nstep 1222 +1\n# after two steps\nshow\n");
 
     const auto r = Cli({"zero-span", "1", "--port", sim.Path(), "span=16.5", "zero=3.8", "--store", "--script",
                         script, "--json"});
@@ -92,8 +92,8 @@ TEST(ZeroSpanCli, TrimsLiveStoresAndEndsOnAKvt)
     EXPECT_EQ(json["entries"]["span"], "16.000");
     EXPECT_EQ(json["entries"]["modified"], "4.000    ........    16.000");
     ASSERT_EQ(json["snapshots"].size(), 1u);
-    EXPECT_EQ(json["snapshots"][0]["1224"], "4.008");
-    EXPECT_EQ(json["snapshots"][0]["1226"], "3.800    ........  16.500");
+    EXPECT_EQ(json["snapshots"][0]["controls"]["1224"]["text"], "4.008");
+    EXPECT_EQ(json["snapshots"][0]["controls"]["1226"]["text"], "3.800    ........  16.500");
 
     const auto q = Requests(log);
     ASSERT_GE(q.size(), 6u);
