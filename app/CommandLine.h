@@ -1,32 +1,19 @@
 #pragma once
-#include <string>
-#include <vector>
-
 #include <CLI/CLI.hpp>
 
-// What every program's command line shares: CLI11 underneath, --help and --version, a usage
-// error is exit status 2, and one way to name a serial port.
+#include "ui/CommandLine.h"
+
+// The programs that talk to a device share one way to name a serial port, on top of the
+// framework's command-line processing.
 namespace q318::app {
 
-inline constexpr int kExitUsage = 2;
-// The release every program reports on --version; the about box says the same.
-inline constexpr const char* kRelease = "3.2";
-
-// "q318cli 3.2"
-std::string VersionLine(const std::string& program);
-
-// --help and -h, and --version unless the program gives that option a meaning of its own.
-// Help texts are the programs' own; CLI11 only reports that help was asked for.
-void AddStandardOptions(CLI::App& app, const std::string& program, bool withVersion = true);
-
-enum class Parsed { Run, Help, Version, UsageError };
-struct ParseResult {
-    Parsed outcome = Parsed::Run;
-    std::string text;  // the version line, or why the command line was refused
-};
-
-// Parses the arguments (without the program name). CLI11's exceptions end here.
-ParseResult ParseArguments(CLI::App& app, const std::vector<std::string>& args);
+using ui::AddStandardOptions;
+using ui::kExitUsage;
+using ui::kRelease;
+using ui::Parsed;
+using ui::ParseArguments;
+using ui::ParseResult;
+using ui::VersionLine;
 
 // For ->transform() on a serial port option: refuses what is neither COM1..COM4 nor a device
 // path (as link::PortTable reads it) and writes COM names in capitals.

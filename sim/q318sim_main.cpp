@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "ui/CommandLine.h"
 #include "sim/PtySimulator.h"
 
 using namespace q318;
@@ -55,7 +55,7 @@ bool ParseInt(std::string_view text, long lo, long hi, long& out)
 int Bad(const std::string& message)
 {
     std::fprintf(stderr, "q318sim: %s\nTry 'q318sim --help'.\n", message.c_str());
-    return app::kExitUsage;
+    return ui::kExitUsage;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 {
     // The values are read as text and checked below, so that each refusal says what fits.
     CLI::App parser("q318sim", "q318sim");
-    app::AddStandardOptions(parser, "q318sim", false);  // --version also sets the firmware version
+    ui::AddStandardOptions(parser, "q318sim", false);  // --version also sets the firmware version
     std::string device, version, fault, slowMs, imageSize, linkPath, logPath;
     bool pace = false;
     parser.add_option("--device", device);
@@ -76,15 +76,15 @@ int main(int argc, char** argv)
     parser.add_option("--link", linkPath);
     parser.add_option("--log", logPath);
 
-    const app::ParseResult parsed = app::ParseArguments(parser, std::vector<std::string>(argv + 1, argv + argc));
-    if (parsed.outcome == app::Parsed::Help) {
+    const ui::ParseResult parsed = ui::ParseArguments(parser, std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.outcome == ui::Parsed::Help) {
         Usage(stdout);
         return 0;
     }
-    if (parsed.outcome != app::Parsed::Run)
+    if (parsed.outcome != ui::Parsed::Run)
         return Bad(parsed.text);
     if (versionOption->count() > 0 && version.empty()) {
-        std::printf("%s\n", app::VersionLine("q318sim").c_str());
+        std::printf("%s\n", ui::VersionLine("q318sim").c_str());
         return 0;
     }
 
