@@ -578,7 +578,7 @@ const std::vector<Command>& Commands()
         {"zero-span", "1|2 --port P [span=X] [zero=Y] [--store] [--script S|-] [--json]",
          "Adjustment Zero/Span on channel 1 (output 2)\nor 2 (output 1): prints the entries read back;\n"
          "types span/zero (mA or V), lets one live send\nhappen, --store stores them; then Exit.\n"
-         "Script actions: type ID TEXT, click ID, enter,\ntick, wait MS, step ID +1|-1, exit, snapshot",
+         "Script actions: as params, plus tick, wait MS,\nstep ID +1|-1, exit",
          Group::Device,
          [](CLI::App& c) -> Runner {
              auto a = Make<ZeroSpanArgs>();
