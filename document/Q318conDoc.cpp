@@ -396,6 +396,24 @@ Outcome CQ318conDoc::OnAdjustmentZeroSpan()
     if (!link::Succeeded(SpanZeroAdjust.Link.OpenPortName(PortName())))
         return Outcome::DeviceFailed;
     SpanZeroAdjust.TakeRanges(Comm);
+    const std::string portName = PortName();
+    const int deviceType = Comm.DeviceType;
+    SpanZeroAdjust.RunChange = [this, portName, deviceType](
+                                   const std::string& command, std::span<const link::byte> frame,
+                                   const service::CSpanZeroAdjust::ChangeNote& note,
+                                   const std::function<link::Result(link::CComm&)>& exchange) {
+        link::CComm& link = SpanZeroAdjust.Link;
+        return RunLogged(link.GetPrompter(), link, portName, command, frame, exchange, [&](DeviceLogEntry& e) {
+            e.deviceType = DeviceTypeName(deviceType);
+            e.detail = note.detail;
+            if (note.output != 0)
+                e.output = note.output;
+            if (note.asFound)
+                e.asFound = TrimValues{note.asFound->span, note.asFound->zero};
+            if (note.asLeft)
+                e.asLeft = TrimValues{note.asLeft->span, note.asLeft->zero};
+        });
+    };
     SpanZeroAdjust.StartWorker();
     SpanZeroAdjust.ReadBackOk = false;
     SpanZeroAdjust.ExitedByPerson = false;

@@ -197,7 +197,15 @@ void CSpanZeroAdjust::Finish()
     if (!ReadBackOk)
         return;  // the device never entered the adjustment
     std::lock_guard gate(gate_);
-    Link.EndSimulation();
+    Change("end-simulation", link::EndSimulationFrame(), {},
+           [](link::CComm& link) { return link.EndSimulation(); });
+}
+
+link::Result CSpanZeroAdjust::Change(const std::string& command, std::span<const link::byte> frame,
+                                     const ChangeNote& note,
+                                     const std::function<link::Result(link::CComm&)>& exchange)
+{
+    return RunChange ? RunChange(command, frame, note, exchange) : exchange(Link);
 }
 
 void CSpanZeroAdjust::WorkerLoop(std::stop_token stop)
@@ -248,6 +256,8 @@ bool CSpanZeroAdjust::ReadBack(link::byte channel)
     const AdjustRange r = Range();
     const int spanCounts = Link.SpanReadback.load();
     const int zeroCounts = Link.ZeroReadback.load();
+    if (auto& found = found_[channel == 2 ? 1 : 0]; !found)
+        found = Trim{spanCounts, zeroCounts};
     const double s = spanCounts * r.fullScale / 10000;
     const double z = zeroCounts * r.fullScale / 10000;
     ShowUnits();
@@ -274,6 +284,7 @@ bool CSpanZeroAdjust::OnInitDialog()
     AdjustActive = 1;
     ReadBackOk = false;
     ExitedByPerson = false;
+    found_ = {};
     SetRange(kIdZeroSpin, -100, 100);
     SetRange(kIdSpanSpin, -100, 100);
     if (!HasOutput1) {
@@ -392,9 +403,26 @@ void CSpanZeroAdjust::OnOK()
     SpanCorrection = static_cast<float>(spanShift * 10000 / r.fullScale);
     ZeroCorrection = static_cast<float>(zeroShift * 10000 / r.fullScale);
     ModifiedText = Format(texts::kModifiedAtStore, zeroShift + r.min, spanShift + r.Span());
+    const int spanCounts = r.Counts(spanShift);
+    const int zeroCounts = r.Counts(zeroShift);
     {
         std::lock_guard gate(gate_);
-        Adjust(r.Counts(spanShift), r.Counts(zeroShift), 1, channel_.load());
+        const link::byte channel = channel_.load();
+        std::optional<Trim>& found = found_[channel == 2 ? 1 : 0];
+        ChangeNote note;
+        note.output = channel == 2 ? 1 : 2;
+        note.detail = "span " + std::to_string(spanCounts) + ", zero " + std::to_string(zeroCounts);
+        note.asFound = found;
+        Change("store-zero-span", link::AdjustSpanZeroFrame(spanCounts, zeroCounts, 1, channel), note,
+               [&](link::CComm& link) {
+                   const link::Result result = link.AdjustSpanZero(spanCounts, zeroCounts, 1, channel);
+                   // The device's own read-back is what it now keeps: the as-left.
+                   if (link::Succeeded(result)) {
+                       note.asLeft = Trim{link.SpanReadback.load(), link.ZeroReadback.load()};
+                       found = note.asLeft;
+                   }
+                   return result;
+               });
     }
     UpdateData(false);
 }

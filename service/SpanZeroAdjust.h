@@ -1,7 +1,11 @@
 #pragma once
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -77,6 +81,29 @@ public:
     int LinkPort = 1;
     link::CComm Link;  // the dialog's own link, opened by the document while it is shown
 
+    // Corrections of one output as the device keeps them, in counts.
+    struct Trim {
+        int span = 0;
+        int zero = 0;
+    };
+    // What an exchange that changes the device for good is about: the output (1 or 2, 0 for
+    // none), the values sent, and for a Store the trim before it and, once the device has
+    // acknowledged, after it.
+    struct ChangeNote {
+        int output = 0;
+        std::string detail;
+        std::optional<Trim> asFound;
+        std::optional<Trim> asLeft;
+    };
+    // Runs each exchange that changes the device for good (a Store, the end of the
+    // adjustment), with the send gate held; the document sets it so that they join the device
+    // log. The live sends are not stored and do not go through it. Unset, the exchange just
+    // runs.
+    using ChangeRunner = std::function<link::Result(const std::string& command, std::span<const link::byte> frame,
+                                                    const ChangeNote& note,
+                                                    const std::function<link::Result(link::CComm&)>& exchange)>;
+    ChangeRunner RunChange;
+
     std::atomic<int> AdjustActive{0};
     // The live corrections in counts, set by the timer and Store, sent by the worker.
     std::atomic<float> SpanCorrection{0};
@@ -142,8 +169,13 @@ private:
     void ShowUnits();
     void SelectOutput(bool output2);
     void Exit();
+    link::Result Change(const std::string& command, std::span<const link::byte> frame, const ChangeNote& note,
+                        const std::function<link::Result(link::CComm&)>& exchange);
 
     ui::Clock& clock_;
+    // Per channel: the corrections the device kept when this opening first read them, then
+    // what each Store left; the as-found of the next Store. Window's thread only.
+    std::array<std::optional<Trim>, 2> found_;
     std::atomic<link::byte> channel_{1};
     std::atomic<int> liveSends_{0};
     std::mutex gate_;

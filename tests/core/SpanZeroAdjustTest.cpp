@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/MainFrm.h"
+#include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
 #include "link/Messages.h"
 #include "link/Protocol.h"
@@ -17,6 +18,7 @@
 #include "service/Texts.h"
 #include "sim/Device.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 #include "ui/DialogDriver.h"
 #include "support/ScriptedPrompter.h"
 
@@ -311,6 +313,100 @@ TEST(SpanZeroCommand, FailedReadBackAtOpeningEndsTheDialogWithoutSendingTheLastS
     EXPECT_EQ(rig.wire.RequestsOf('G'), std::vector<Bytes>{kReadBackOut2});
     EXPECT_EQ(BoxTexts(rig.prompter), std::vector<std::string>{link::msg::kTransducerNoReply});
     EXPECT_FALSE(rig.doc.SpanZeroAdjust.WorkerRunning());
+}
+
+namespace {
+
+// Points the process's device log at a file of its own for one test.
+class LogFile {
+public:
+    LogFile() { document::SetProcessDeviceLogPath(path_); }
+    ~LogFile() { document::SetProcessDeviceLogPath(document::DeviceLog::DefaultPath()); }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    std::vector<document::DeviceLogEntry> Entries() const { return document::DeviceLog(path_).Read({}).entries; }
+
+private:
+    testsupport::TempDir dir_;
+    std::string path_ = dir_.File("device-log.jsonl");
+};
+
+}  // namespace
+
+TEST(SpanZeroCommand, StoresAndTheEndOfTheAdjustmentJoinTheDeviceLogButLiveSendsDoNot)
+{
+    LogFile log;
+    Rig rig;
+    rig.Configure(FourToTwentyMilliamps);
+    rig.Preset(250, -100, 1, 1);
+    rig.doc.PortOverride = "COM3";
+    rig.prompter.QueueDialogScript([&](ui::DialogDriver& d) {
+        d.Type(service::kIdSpanEntry, "16.540");
+        d.Type(service::kIdZeroEntry, "3.900");
+        EXPECT_TRUE(d.Tick(service::kAdjustTimer));
+        rig.LiveSends(2);
+        ASSERT_EQ(rig.wire.RequestsOf('G').size(), 3u);  // the read-back and two live sends
+        EXPECT_TRUE(log.Entries().empty());
+
+        EXPECT_TRUE(d.Click(service::kIdStore));
+        ASSERT_EQ(log.Entries().size(), 1u);
+        // A second Store finds what the first one left.
+        d.Type(service::kIdSpanEntry, "16.520");
+        EXPECT_TRUE(d.Click(service::kIdStore));
+        rig.LiveSends(1);
+        EXPECT_EQ(log.Entries().size(), 2u);
+        EXPECT_TRUE(d.Click(service::kIdExit));
+    });
+    ASSERT_EQ(rig.Run(), document::Outcome::Done);
+    EXPECT_TRUE(rig.prompter.Boxes().empty()) << BoxTexts(rig.prompter)[0];
+    EXPECT_EQ(rig.wire.Stored(1), (sim::Correction{260, -50}));
+
+    const auto entries = log.Entries();  // newest first
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].command, "end-simulation");
+    EXPECT_EQ(entries[0].frameSha256, document::Sha256Hex(kEndSimulation));
+    EXPECT_FALSE(entries[0].asFound);
+    EXPECT_FALSE(entries[0].output);
+
+    const document::DeviceLogEntry& first = entries[2];
+    EXPECT_EQ(first.command, "store-zero-span");
+    EXPECT_EQ(first.port, "COM3");
+    EXPECT_EQ(first.deviceType, "Q318");
+    EXPECT_EQ(first.outcome, "ok");
+    EXPECT_EQ(first.output, 2);
+    EXPECT_EQ(first.detail, "span 270, zero -50");
+    EXPECT_EQ(first.frameSha256, document::Sha256Hex(link::AdjustSpanZeroFrame(270, -50, 1, 1)));
+    EXPECT_EQ(first.asFound, (document::TrimValues{250, -100}));
+    EXPECT_EQ(first.asLeft, (document::TrimValues{270, -50}));
+
+    const document::DeviceLogEntry& second = entries[1];
+    EXPECT_EQ(second.command, "store-zero-span");
+    EXPECT_EQ(second.detail, "span 260, zero -50");
+    EXPECT_EQ(second.asFound, (document::TrimValues{270, -50}));
+    EXPECT_EQ(second.asLeft, (document::TrimValues{260, -50}));
+}
+
+TEST(SpanZeroCommand, AStoreTheDeviceDidNotAnswerIsLoggedWithoutAnAsLeft)
+{
+    LogFile log;
+    Rig rig;
+    rig.Configure(FourToTwentyMilliamps);
+    rig.Preset(250, -100, 1, 1);
+    rig.prompter.QueueDialogScript([&](ui::DialogDriver& d) {
+        rig.wire.Set([](Wire& w) { w.muteAdjust = true; });
+        EXPECT_TRUE(d.Click(service::kIdStore));
+        EXPECT_TRUE(d.Click(service::kIdExit));
+    });
+    rig.Run();
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const document::DeviceLogEntry& store = entries[1];
+    EXPECT_EQ(store.command, "store-zero-span");
+    EXPECT_NE(store.outcome, "ok");
+    EXPECT_EQ(store.message, link::msg::kTransducerNoReply);
+    EXPECT_EQ(store.asFound, (document::TrimValues{250, -100}));
+    EXPECT_FALSE(store.asLeft);
+    EXPECT_EQ(rig.wire.Stored(1), (sim::Correction{250, -100}));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "support/Process.h"
 
 namespace {
@@ -237,3 +239,26 @@ TEST_F(TrustCli, WritesOnSeveralPortsAtOnceAndASilentOneDoesNotStopTheOthers)
 }
 
 }  // namespace
+
+TEST_F(TrustCli, AStoredZeroSpanSessionIsLoggedAsFoundAndAsLeftWithItsEnd)
+{
+    Simulator sim({"--device", "kvt"});
+    ASSERT_FALSE(sim.Path().empty());
+    const RunResult run = Cli({"zero-span", "1", "--port", sim.Path(), "span=16.5", "zero=3.8", "--store"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const RunResult r = Cli({"log", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto entries = nlohmann::json::parse(r.out);
+    // Newest first; the live sends of the session are not logged.
+    ASSERT_EQ(entries.size(), 2u) << r.out;
+    EXPECT_EQ(entries[0]["command"], "end-simulation");
+    EXPECT_EQ(entries[0]["outcome"], "ok");
+    const auto& store = entries[1];
+    EXPECT_EQ(store["command"], "store-zero-span");
+    EXPECT_EQ(store["outcome"], "ok");
+    EXPECT_EQ(store["device_type"], "KVT");
+    EXPECT_EQ(store["output"], 2);
+    EXPECT_EQ(store["as_found"], (nlohmann::json{{"span", 0}, {"zero", 0}}));
+    EXPECT_EQ(store["as_left"], (nlohmann::json{{"span", 250}, {"zero", -100}}));
+}
