@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/TimedProcess.h"
 #include "document/ConfigFile.h"
 #include "link/ConfigRecord.h"
 
@@ -26,48 +27,18 @@ using namespace q318;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Sample {
-    double wallMs = 0;
-    double cpuMs = 0;
-    long peakKb = 0;
-    int status = -1;
-};
+using bench::Median;
+using bench::Sample;
 
 Sample RunOnce(const std::string& exe, const std::string& home, const std::string& out, const std::string& file)
 {
-    Sample s;
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+    return bench::RunTimed(exe, {"--export-pdf", out, file}, [&home] {
         ::unsetenv("QT_QPA_PLATFORM");
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-        ::execl(exe.c_str(), exe.c_str(), "--export-pdf", out.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    s.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    s.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    s.peakKb = usage.ru_maxrss;
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return s;
-}
-
-template <typename T>
-T Median(std::vector<T> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    });
 }
 
 }  // namespace
