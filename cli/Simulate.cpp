@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "cli/DialogScript.h"
+#include "cli/Interrupt.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "service/Outputsmulation.h"
@@ -22,54 +22,6 @@ namespace q318::cli {
 namespace {
 
 using namespace service::outsim;
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-extern "C" void OnInterrupt(int)
-{
-    gInterrupted = 1;
-}
-
-// Ctrl+C (and a polite kill) only raise a flag while the session runs: the session then
-// leaves the dialog through Exit, so the device never stays in simulation.
-class InterruptScope {
-public:
-    InterruptScope()
-    {
-        gInterrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &oldInt_);
-        sigaction(SIGTERM, &sa, &oldTerm_);
-    }
-    ~InterruptScope()
-    {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-    static bool Raised() { return gInterrupted != 0; }
-
-    // Real time passes; false when interrupted first. A negative time waits until then.
-    static bool Wait(std::int64_t ms)
-    {
-        using Clock = std::chrono::steady_clock;
-        const auto end = Clock::now() + std::chrono::milliseconds(std::max<std::int64_t>(ms, 0));
-        while (!Raised()) {
-            if (ms >= 0 && Clock::now() >= end)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
 
 // The person at the terminal, who also keeps every box for the JSON report and plays the
 // dialog the document opens.

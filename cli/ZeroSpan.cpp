@@ -1,8 +1,6 @@
 #include "cli/ZeroSpan.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Cli.h"
+#include "cli/Interrupt.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "service/SpanZeroAdjust.h"
@@ -32,37 +31,6 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kOutput1OnlyOnKvt = "Out put 1 exists on a KVT only.";
 // The first live send comes about 4 s after the dialog opens; allow for a slow device.
 constexpr auto kLiveSendLimit = std::chrono::seconds(12);
-
-// Ctrl+C (or a TERM) ends the session through Exit instead of leaving the device adjusted.
-std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnZeroSpanInterrupt(int)
-{
-    gInterrupted = true;
-}
-
-class InterruptScope {
-public:
-    InterruptScope()
-    {
-        struct sigaction sa = {};
-        sa.sa_handler = OnZeroSpanInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &oldInt_);
-        sigaction(SIGTERM, &sa, &oldTerm_);
-    }
-    ~InterruptScope()
-    {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-private:
-    struct sigaction oldInt_ = {};
-    struct sigaction oldTerm_ = {};
-};
 
 int UsageError(const std::string& why)
 {
@@ -162,20 +130,20 @@ void SessionPrompter::Play(ui::DialogDriver& d, service::CSpanZeroAdjust& dialog
         d.Tick(service::kAdjustTimer);
         const int sends = dialog.LiveSends();
         Pass(d, kLiveSendLimit, [&] { return dialog.LiveSends() > sends; });
-        if (request_.store && !gInterrupted) {
+        if (request_.store && !InterruptScope::Raised()) {
             d.Click(service::kIdStore);
             // A band message means the values were refused and nothing was stored.
             refused_ = Boxes().size() > boxesBefore;
         }
     }
-    if (request_.script.empty() || !d.IsOpen() || gInterrupted)
+    if (request_.script.empty() || !d.IsOpen() || InterruptScope::Raised())
         return;
     ScriptHost host;
     host.wait = [&](int ms) {
         Pass(d, std::chrono::milliseconds(ms));
-        return !gInterrupted;
+        return !InterruptScope::Raised();
     };
-    host.interrupted = [] { return gInterrupted.load(); };
+    host.interrupted = [] { return InterruptScope::Raised(); };
     host.show = [&] {
         snapshots_.push_back(SnapshotJson(dialog));
         if (!request_.json)
@@ -190,7 +158,7 @@ void SessionPrompter::Pass(ui::DialogDriver& d, Clock::duration how, const std::
 {
     const auto end = Clock::now() + how;
     const auto poll = std::chrono::milliseconds(until ? 10 : 1000);
-    while (d.IsOpen() && !gInterrupted && !(until && until())) {
+    while (d.IsOpen() && !InterruptScope::Raised() && !(until && until())) {
         const auto now = Clock::now();
         if (now >= end)
             break;
@@ -253,9 +221,9 @@ int RunZeroSpan(const ZeroSpanRequest& request)
     if (request.json) {
         Json out;
         out["command"] = "zero-span";
-        const bool cancelled = prompter.Opened() && (gInterrupted || outcome == document::Outcome::Cancelled);
+        const bool cancelled = prompter.Opened() && (InterruptScope::Raised() || outcome == document::Outcome::Cancelled);
         out["result"] = prompter.Impossible() ? "error"
-                        : exited && !gInterrupted ? "ok"
+                        : exited && !InterruptScope::Raised() ? "ok"
                                                   : (cancelled ? "cancelled" : "error");
         Json list = Json::array();
         for (const ui::MessageBox& b : boxes)
