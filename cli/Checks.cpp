@@ -73,41 +73,134 @@ int RunVerifiedWrite(ui::Prompter& prompter, const std::string& file, const std:
     return doc.OnWriteConfiguration() == document::Outcome::Done ? kExitOk : kExitDevice;
 }
 
-int RunLog(bool json, const std::string& port, const std::string& since)
+std::string CsvField(const std::string& text)
 {
-    if (!since.empty() && document::NormaliseSince(since).empty()) {
-        std::fprintf(stderr, "q318cli: --since takes a date such as 2026-12-13 or 2026-12-13T04:30, not '%s'\n"
-                             "Try 'q318cli --help'.\n",
-                     since.c_str());
-        return kExitUsage;
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
     }
-    const document::DeviceLog& log = document::ProcessDeviceLog();
+    return out + "\"";
+}
+
+namespace {
+
+std::string Number(const std::optional<int>& v)
+{
+    return v ? std::to_string(*v) : std::string();
+}
+
+// One entry as its CSV record, in the order of the header.
+std::string CsvRecord(const document::DeviceLogEntry& e)
+{
+    const std::string fields[] = {e.time,
+                                  e.user,
+                                  e.host,
+                                  e.port,
+                                  e.device,
+                                  e.command,
+                                  e.detail,
+                                  e.deviceType,
+                                  e.file,
+                                  e.frameSha256,
+                                  e.outcome,
+                                  e.message,
+                                  Number(e.output),
+                                  Number(e.asFound ? std::optional<int>(e.asFound->span) : std::nullopt),
+                                  Number(e.asFound ? std::optional<int>(e.asFound->zero) : std::nullopt),
+                                  Number(e.asLeft ? std::optional<int>(e.asLeft->span) : std::nullopt),
+                                  Number(e.asLeft ? std::optional<int>(e.asLeft->zero) : std::nullopt)};
+    std::string line;
+    for (const std::string& f : fields) {
+        if (&f != &fields[0])
+            line += ',';
+        line += CsvField(f);
+    }
+    return line + "\r\n";
+}
+
+constexpr const char* kCsvHeader =
+    "time,user,host,port,device,command,detail,device_type,file,frame_sha256,outcome,message,output,"
+    "as_found_span,as_found_zero,as_left_span,as_left_zero\r\n";
+
+int LogUsage(const std::string& text)
+{
+    std::fprintf(stderr, "q318cli: %s\nTry 'q318cli --help'.\n", text.c_str());
+    return kExitUsage;
+}
+
+}  // namespace
+
+int RunLog(const LogRequest& r)
+{
+    for (const auto& [name, value] : {std::pair{"--since", &r.since}, std::pair{"--until", &r.until}})
+        if (!value->empty() && document::NormaliseSince(*value).empty())
+            return LogUsage(std::string(name) + " takes a date such as 2026-12-13 or 2026-12-13T04:30, not '" +
+                            *value + "'");
+    if (!r.outcome.empty() && r.outcome != "ok" && r.outcome != "failed")
+        return LogUsage("--outcome takes ok or failed, not '" + r.outcome + "'");
+    std::size_t limit = 0;
+    if (!r.limit.empty()) {
+        const bool digits = r.limit.find_first_not_of("0123456789") == std::string::npos && r.limit.size() <= 9;
+        limit = digits ? std::stoul(r.limit) : 0;
+        if (limit == 0)
+            return LogUsage("--limit takes a number of entries (1 or more), not '" + r.limit + "'");
+    }
+    if (int(r.json) + int(r.csv) + int(r.count) > 1)
+        return LogUsage("--json, --csv and --count do not go together");
+
+    document::DeviceLog& log = document::ProcessDeviceLog();
+    const document::LogFilter filter{r.port, r.since, r.until, r.outcome, r.command, r.file, {}};
     std::string error;
-    const document::LogContents contents = log.Read({port, since}, &error);
+    if (r.count) {
+        std::size_t n = 0;
+        error = log.Count(filter, n);
+        if (error.empty())
+            std::printf("%zu\n", n);
+    } else {
+        // Streamed: a log of any size is printed in little memory.
+        bool first = true;
+        if (r.csv)
+            std::fputs(kCsvHeader, stdout);
+        error = log.Query({filter, 0, limit}, [&](document::DeviceLogEntry&& e) {
+            if (r.csv) {
+                std::fputs(CsvRecord(e).c_str(), stdout);
+            } else if (r.json) {
+                // The entry as an element of an array printed with an indent of 2.
+                const auto j = nlohmann::json::parse(document::ToJsonLine(e), nullptr, false);
+                std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+                std::string indented = "  ";
+                for (char c : text) {
+                    indented += c;
+                    if (c == '\n')
+                        indented += "  ";
+                }
+                std::fputs(first ? "[\n" : ",\n", stdout);
+                std::fputs(indented.c_str(), stdout);
+            } else {
+                std::string message = e.message;
+                for (char& c : message)
+                    if (c == '\n' || c == '\t')
+                        c = ' ';
+                std::printf("%s  %s@%s  %s (%s)  %s  %s  %s  %s%s%s\n", e.time.c_str(), e.user.c_str(),
+                            e.host.c_str(), e.port.c_str(), e.device.c_str(), e.command.c_str(),
+                            e.deviceType.c_str(), e.outcome.c_str(), e.file.empty() ? "-" : e.file.c_str(),
+                            message.empty() ? "" : "  ", message.c_str());
+            }
+            first = false;
+        });
+        if (r.json && error.empty())
+            std::fputs(first ? "[]\n" : "\n]\n", stdout);
+    }
+    if (const std::string note = log.ImportNote(); !note.empty())
+        std::fprintf(stderr, "note: %s\n", note.c_str());
     if (!error.empty()) {
         std::fprintf(stderr, "error: %s\n", error.c_str());
-        return kExitUsage;
+        return kExitDevice;
     }
-    if (json) {
-        nlohmann::json array = nlohmann::json::array();
-        for (const auto& e : contents.entries)
-            array.push_back(nlohmann::json::parse(document::ToJsonLine(e), nullptr, false));
-        std::printf("%s\n", array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-    } else {
-        for (const auto& e : contents.entries) {
-            std::string message = e.message;
-            for (char& c : message)
-                if (c == '\n' || c == '\t')
-                    c = ' ';
-            std::printf("%s  %s@%s  %s (%s)  %s  %s  %s  %s%s%s\n", e.time.c_str(), e.user.c_str(), e.host.c_str(),
-                        e.port.c_str(), e.device.c_str(), e.command.c_str(), e.deviceType.c_str(),
-                        e.outcome.c_str(), e.file.empty() ? "-" : e.file.c_str(), message.empty() ? "" : "  ",
-                        message.c_str());
-        }
-    }
-    if (contents.skipped > 0)
-        std::fprintf(stderr, "note: %zu line(s) of %s are not whole entries and are left out\n", contents.skipped,
-                     log.Path().c_str());
     return kExitOk;
 }
 

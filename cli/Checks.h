@@ -18,8 +18,20 @@ int RunDiff(ui::Prompter& prompter, const std::string& fileA, const std::string&
 // Write Configuration with a read-back afterwards; what did not stick is printed as by diff.
 int RunVerifiedWrite(ui::Prompter& prompter, const std::string& file, const std::string& port, bool json);
 
-// The device log, newest first.
-int RunLog(bool json, const std::string& port, const std::string& since);
+struct LogRequest {
+    std::string port, since, until, outcome, command, file;
+    std::string limit;  // as typed; empty: every match
+    bool count = false;
+    bool json = false;
+    bool csv = false;
+};
+
+// The device log, newest first: lines, --json, --csv or --count. 1 when the log cannot be
+// read, 2 for an option it cannot take.
+int RunLog(const LogRequest& request);
+
+// One CSV field as RFC 4180 wants it: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text);
 
 // write, version or read on every port at once, one thread and one link each; one result
 // line per port on stdout, each port's messages on stderr prefixed with its name.

@@ -311,18 +311,23 @@ const std::vector<Command>& Commands()
                  return RunDiff(s.Person(), a->a, a->b, a->port, a->json);
              };
          }},
-        {"log", "[--json] [--port P] [--since DATE]", "print the device log, newest first", Group::Files,
+        {"log",
+         "[--port P] [--since DATE] [--until DATE] [--outcome ok|failed] [--command NAME] [--file PATH] "
+         "[--limit N] [--count | --json | --csv]",
+         "print the device log, newest first", Group::Files,
          [](CLI::App& c) -> Runner {
-             struct Args {
-                 bool json = false;
-                 std::string port;
-                 std::string since;
-             };
-             auto a = Make<Args>();
+             auto a = Make<LogRequest>();
              c.add_flag("--json", a->json)->disable_flag_override();
+             c.add_flag("--csv", a->csv, "CSV with a header line")->disable_flag_override();
+             c.add_flag("--count", a->count, "print the number of matching entries")->disable_flag_override();
              c.add_option("--port", a->port, "only this port (COMn or a device path)");
              c.add_option("--since", a->since, "only from this UTC date or time on");
-             return [a](Session&) { return RunLog(a->json, a->port, a->since); };
+             c.add_option("--until", a->until, "only up to this UTC time or to the end of this date");
+             c.add_option("--outcome", a->outcome, "only ok entries, or only failed ones");
+             c.add_option("--command", a->command, "only this command");
+             c.add_option("--file", a->file, "only writes of this configuration file");
+             c.add_option("--limit", a->limit, "only the newest N entries");
+             return [a](Session&) { return RunLog(*a); };
          }},
         {"write", "FILE.velt --port P [--port P2 ...] [--verify [--json]]",
          "Write Configuration; on several ports at once;\n--verify reads back and prints what did not stick",
@@ -704,6 +709,10 @@ int RunCommand(const std::vector<std::string>& args)
 int Run(const std::vector<std::string>& args)
 {
     const int rc = RunCommand(args);
+    // Entries that reached neither the log nor its JSON-lines file end on stderr, whole,
+    // rather than with the program.
+    for (const auto& entry : document::ProcessDeviceLog().Unsaved())
+        std::cerr << "error: not in the device log: " << document::ToJsonLine(entry);
     // Output that did not arrive is a failure, as with the standard tools (a full disk, a
     // closed pipe).
     errno = 0;

@@ -127,16 +127,6 @@ std::optional<TrimValues> Trim(const json& j, const char* key)
     return TrimValues{*span, *zero};
 }
 
-bool SamePort(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portName, const link::CComm& link,
@@ -250,6 +240,15 @@ std::string NormaliseSince(const std::string& s)
     return s.substr(0, 10) + "T" + hh + ":" + mm + ":" + ss + "Z";
 }
 
+std::string NormaliseUntil(const std::string& until)
+{
+    std::string bound = NormaliseSince(until);
+    // Times compare as text, and no time of the day sorts after second 60 of its last minute.
+    if (!bound.empty() && until.size() == 10)
+        bound.replace(11, 8, "23:59:60");
+    return bound;
+}
+
 std::string DeviceLog::DefaultPath()
 {
     if (const char* direct = std::getenv("Q318_DEVICE_LOG"); direct && *direct)
@@ -261,65 +260,7 @@ std::string DeviceLog::DefaultPath()
         state = std::string(home) + "/.local/state";
     else
         state = ".";
-    return state + "/q318con/device-log.jsonl";
-}
-
-std::string DeviceLog::Append(const DeviceLogEntry& entry)
-{
-    const std::string line = ToJsonLine(entry);
-    std::lock_guard lock(mutex_);
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ec);
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return path_ + ": " + std::strerror(errno);
-    std::string error;
-    const ssize_t n = ::write(fd, line.data(), line.size());
-    if (n < 0)
-        error = path_ + ": " + std::strerror(errno);
-    else if (static_cast<std::size_t>(n) != line.size())
-        error = path_ + ": the line was cut short (disk full?)";
-    else if (::fsync(fd) != 0)
-        error = path_ + ": " + std::strerror(errno);
-    ::close(fd);
-    return error;
-}
-
-LogContents DeviceLog::Read(const LogFilter& filter, std::string* error) const
-{
-    LogContents out;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (error && std::filesystem::exists(path_, ec))
-            *error = path_ + ": cannot be read";
-        return out;
-    }
-    const std::string since = filter.since.empty() ? std::string() : NormaliseSince(filter.since);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty())
-            continue;
-        // A line without its newline was never finished.
-        if (in.eof()) {
-            ++out.skipped;
-            break;
-        }
-        auto entry = FromJsonLine(line);
-        if (!entry) {
-            ++out.skipped;
-            continue;
-        }
-        if (!filter.port.empty() && !SamePort(entry->port, filter.port) && entry->device != filter.port)
-            continue;
-        if (!since.empty() && entry->time < since)
-            continue;
-        out.entries.push_back(std::move(*entry));
-    }
-    std::reverse(out.entries.begin(), out.entries.end());
-    return out;
+    return state + "/q318con/device-log.sqlite";
 }
 
 namespace {
@@ -358,12 +299,16 @@ void SetProcessDeviceLogPath(const std::string& path)
 
 void RecordDeviceCommand(ui::Prompter& prompter, const DeviceLogEntry& entry)
 {
-    const std::string error = ProcessDeviceLog().Append(entry);
+    DeviceLog& log = ProcessDeviceLog();
+    const std::string error = log.Append(entry);
     if (error.empty() || g_reported.exchange(true))
         return;
     ui::MessageBox box;
     box.text = "The device log cannot be written; device commands go on without it.";
-    box.detail = error;
+    const std::string kept = log.WhereKept();
+    box.detail = error + "\n" +
+                 (kept.empty() ? std::string("The entries are kept in memory and written when the log can be reached.")
+                               : "The entries are kept in " + kept + " and join the log when it can be opened.");
     box.icon = ui::Icon::Exclamation;
     prompter.Show(box);
 }

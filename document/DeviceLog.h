@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -15,8 +17,8 @@ namespace q318::link {
 class CComm;
 }
 
-// The device log: one JSON line per exchange that changed (or tried to change) a transducer,
-// in the user's state directory, so that who changed which device when can be shown later.
+// The device log: one entry per exchange that changed (or tried to change) a transducer, in
+// the user's state directory, so that who changed which device when can be shown later.
 //
 // A device command calls the hook after its exchange:
 //
@@ -68,38 +70,100 @@ DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portN
 std::string ToJsonLine(const DeviceLogEntry& entry);  // one line, newline included
 std::optional<DeviceLogEntry> FromJsonLine(const std::string& line);
 
+// What a query keeps; every field that is set narrows it.
 struct LogFilter {
-    std::string port;   // empty: every port; else the port name or the device path
-    std::string since;  // empty: everything; else a UTC time or date (entries at or after it)
+    std::string port;     // the port name (any case) or the device path
+    std::string since;    // a UTC time or date: entries at or after it
+    std::string until;    // a UTC time (entries at or before it) or a date (up to that day's end)
+    std::string outcome;  // "ok", "failed" (every other outcome) or empty
+    std::string command;  // exactly this command
+    std::string file;     // exactly this configuration file
+    std::string text;     // a piece of the command, the file or the message, any case
 };
 
 // Normalises "2026-12-13", "2026-12-13T04:30" or "2026-12-13T04:30:00Z" to the log's form;
 // empty for anything else.
 std::string NormaliseSince(const std::string& since);
+// The same for an upper bound: a bare date stands for the end of that day.
+std::string NormaliseUntil(const std::string& until);
+
+struct LogQuery {
+    LogFilter filter;
+    std::size_t offset = 0;  // newest first: how many matches to pass over
+    std::size_t limit = 0;   // 0: every match
+};
 
 struct LogContents {
     std::vector<DeviceLogEntry> entries;  // newest first
-    std::size_t skipped = 0;              // lines that were not whole entries
 };
 
+// The device log as an SQLite database (WAL, synchronous=FULL, one transaction per entry),
+// shared by every process that writes devices. A log written as JSON lines by earlier
+// versions, the file beside the database with the extension .jsonl, is imported on first
+// use and renamed; it is also where an entry goes that cannot reach the database.
+//
+// Methods are safe to call from several threads; a query holds the connection until it ends.
 class DeviceLog {
 public:
-    explicit DeviceLog(std::string path) : path_(std::move(path)) {}
+    // `path` names the database; a path ending in .jsonl names an old log, and the database
+    // is then the file beside it with the extension .sqlite.
+    explicit DeviceLog(std::string path);
+    ~DeviceLog();
+    DeviceLog(const DeviceLog&) = delete;
+    DeviceLog& operator=(const DeviceLog&) = delete;
 
-    // $XDG_STATE_HOME/q318con/device-log.jsonl, $XDG_STATE_HOME defaulting to ~/.local/state;
-    // Q318_DEVICE_LOG names the file directly.
+    // $XDG_STATE_HOME/q318con/device-log.sqlite, $XDG_STATE_HOME defaulting to ~/.local/state;
+    // Q318_DEVICE_LOG names the database directly.
     static std::string DefaultPath();
+    static constexpr int kSchemaVersion = 1;
 
     const std::string& Path() const { return path_; }
+    // The JSON-lines file that is imported and that keeps entries the database refused.
+    const std::string& JsonLinesPath() const { return jsonl_; }
 
-    // One write of the whole line, then fsync. Returns an error text, empty on success.
+    // One committed transaction, waiting while another program writes. On failure the
+    // entry is appended to JsonLinesPath() (imported later) or, when that fails too, kept
+    // in memory and tried again with the next entry. Returns an error text, empty when the
+    // entry reached the database.
     std::string Append(const DeviceLogEntry& entry);
-    // A missing log is an empty one; `error` is set only when it exists but cannot be read.
-    LogContents Read(const LogFilter& filter, std::string* error = nullptr) const;
+    // Entries that reached neither the database nor the JSON-lines file.
+    std::vector<DeviceLogEntry> Unsaved() const;
+    // Where the last failed Append left its entry, for the message about it.
+    std::string WhereKept() const;
+
+    // Calls `each` for the matches, newest first. A missing log is an empty one. Returns an
+    // error text (the path and the reason), empty on success.
+    std::string Query(const LogQuery& query, const std::function<void(DeviceLogEntry&&)>& each);
+    std::string Count(const LogFilter& filter, std::size_t& count);
+    // Every port name the log holds, sorted.
+    std::string Ports(std::vector<std::string>& ports);
+    // Every match at once, newest first; `error` is set when the log cannot be read.
+    LogContents Read(const LogFilter& filter, std::string* error = nullptr);
+
+    // What the import of the old log reported (lines left out), empty when it ran cleanly
+    // or did not run in this object.
+    std::string ImportNote() const;
+    // Stops a query running on another thread; it returns "interrupted".
+    void Interrupt();
+    // How long a busy database is waited for.
+    void SetBusyTimeout(int milliseconds);
 
 private:
+    struct Store;
+    std::string OpenLocked(bool create);
+    std::string ImportLocked();
+    std::string InsertLocked(const DeviceLogEntry& entry);
+
     std::string path_;
-    std::mutex mutex_;
+    std::string jsonl_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<Store> store_;  // opened on first use, kept for the object's life
+    std::atomic<void*> connection_{nullptr};
+    std::vector<DeviceLogEntry> unsaved_;
+    std::string whereKept_;
+    std::string importNote_;
+    bool jsonlUsed_ = false;
+    int busyMs_ = 30000;
 };
 
 // The log of this process (at DefaultPath() unless set), shared by every command.

@@ -1,7 +1,5 @@
 #include "qt/TrustDialogs.h"
 
-#include <set>
-
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,10 +7,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "document/DeviceLog.h"
+#include "qt/DeviceLogModel.h"
 
 namespace q318::qt {
 
@@ -38,11 +43,6 @@ void SetRow(QTableWidget* table, int row, const QStringList& cells)
 {
     for (int c = 0; c < cells.size(); ++c)
         table->setItem(row, c, new QTableWidgetItem(cells[c]));
-}
-
-QString Trim(const std::optional<document::TrimValues>& t)
-{
-    return t ? QStringLiteral("span %1, zero %2").arg(t->span).arg(t->zero) : QString();
 }
 
 }  // namespace
@@ -79,60 +79,71 @@ void ShowDeviceLog(QWidget* parent, const std::string& logPath)
     top->addWidget(new QLabel(QStringLiteral("Port:"), &dialog));
     auto* port = new QComboBox(&dialog);
     port->setObjectName(QStringLiteral("portFilter"));
+    port->addItem(QStringLiteral("All ports"), QString());
     top->addWidget(port, 1);
+    top->addWidget(new QLabel(QStringLiteral("Find:"), &dialog));
+    auto* text = new QLineEdit(&dialog);
+    text->setObjectName(QStringLiteral("textFilter"));
+    text->setPlaceholderText(QStringLiteral("command, file or message"));
+    text->setClearButtonEnabled(true);
+    top->addWidget(text, 2);
     auto* file = new QLabel(Q(logPath), &dialog);
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addWidget(file, 3);
     layout->addLayout(top);
 
-    QTableWidget* table = MakeTable(&dialog, {QStringLiteral("Time (UTC)"), QStringLiteral("Port"), QStringLiteral("Device"),
-                                              QStringLiteral("Command"), QStringLiteral("Type"), QStringLiteral("Outcome"),
-                                              QStringLiteral("File"), QStringLiteral("As found"), QStringLiteral("As left"),
-                                              QStringLiteral("User"), QStringLiteral("Host"), QStringLiteral("Message")});
+    auto* model = new DeviceLogModel(logPath, &dialog);
+    auto* table = new QTableView(&dialog);
     table->setObjectName(QStringLiteral("deviceLog"));
+    table->setModel(model);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table);
-    auto* status = new QLabel(&dialog);
+    auto* status = new QLabel(QStringLiteral("Reading the device log..."), &dialog);
     status->setObjectName(QStringLiteral("logStatus"));
     layout->addWidget(status);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
 
-    const document::DeviceLog log(logPath);
-    std::string error;
-    const document::LogContents all = log.Read({}, &error);
-    std::set<std::string> ports;
-    for (const auto& e : all.entries)
-        ports.insert(e.port);
-    port->addItem(QStringLiteral("All ports"), QString());
-    for (const std::string& p : ports)
-        port->addItem(Q(p), Q(p));
-
-    auto fill = [&, table, status] {
-        const std::string chosen = port->currentData().toString().toStdString();
-        std::vector<const document::DeviceLogEntry*> shown;
-        for (const auto& e : all.entries)
-            if (chosen.empty() || e.port == chosen)
-                shown.push_back(&e);
-        table->setRowCount(static_cast<int>(shown.size()));
-        for (int r = 0; r < static_cast<int>(shown.size()); ++r) {
-            const auto& e = *shown[r];
-            QString message = Q(e.message).simplified();
-            SetRow(table, r,
-                   {Q(e.time), Q(e.port), Q(e.device), Q(e.command + (e.detail.empty() ? "" : " (" + e.detail + ")")),
-                    Q(e.deviceType), Q(e.outcome), Q(e.file), Trim(e.asFound), Trim(e.asLeft), Q(e.user), Q(e.host),
-                    message});
-        }
-        table->resizeColumnsToContents();
-        QString text = QStringLiteral("%1 of %2 entries").arg(shown.size()).arg(all.entries.size());
-        if (all.skipped > 0)
-            text += QStringLiteral("; %1 line(s) that are not whole entries left out").arg(all.skipped);
-        if (!error.empty())
-            text = Q(error);
-        status->setText(text);
+    auto note = std::make_shared<QString>();
+    auto refilter = [model, port, text, status] {
+        status->setText(QStringLiteral("Counting..."));
+        model->SetFilter(port->currentData().toString(), text->text().trimmed());
     };
-    QObject::connect(port, &QComboBox::currentIndexChanged, &dialog, [&fill](int) { fill(); });
-    fill();
+    // Typing is waited out a moment so that each key does not start a query of its own.
+    auto* typing = new QTimer(&dialog);
+    typing->setSingleShot(true);
+    typing->setInterval(250);
+    QObject::connect(typing, &QTimer::timeout, &dialog, refilter);
+    QObject::connect(text, &QLineEdit::textChanged, typing, qOverload<>(&QTimer::start));
+    QObject::connect(port, &QComboBox::currentIndexChanged, &dialog, [refilter](int) { refilter(); });
+    bool sized = false;
+    QObject::connect(model, &DeviceLogModel::PageArrived, table, [table, &sized](int) {
+        if (!sized) {
+            sized = true;
+            table->resizeColumnsToContents();
+        }
+    });
+    QObject::connect(model, &DeviceLogModel::CountArrived, status, [status, note](qulonglong matches, qulonglong total) {
+        QString t = QStringLiteral("%1 of %2 entries").arg(matches).arg(total);
+        if (!note->isEmpty())
+            t += QStringLiteral("; ") + *note;
+        status->setText(t);
+    });
+    QObject::connect(model, &DeviceLogModel::Failed, status, [status](const QString& error) { status->setText(error); });
+    QObject::connect(model, &DeviceLogModel::Note, status, [note](const QString& t) { *note = t; });
+    QObject::connect(model, &DeviceLogModel::PortsArrived, port, [port](const QStringList& ports) {
+        const QSignalBlocker quiet(port);
+        for (const QString& p : ports)
+            port->addItem(p, p);
+    });
+
+    // The port choices (after the import of an older log, if one waits), the first page, the count.
+    model->RequestPorts();
+    refilter();
     dialog.resize(1000, 480);
     dialog.exec();
 }

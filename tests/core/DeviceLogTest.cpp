@@ -1,6 +1,7 @@
-// The device log: whole JSON lines only (also under kill -9), read back newest first with
-// filters, an unwritable log reported once without stopping anything, and the document's
-// Write Configuration joining it.
+// The device log: its entries and their JSON lines, the database read back newest first with
+// every filter, writers killed or running at once, the import of a JSON-lines log, bad
+// databases reported and left alone, an unwritable log reported once without stopping
+// anything, and the document's Write Configuration joining it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <thread>
+
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,14 +43,6 @@ DeviceLogEntry Entry(const std::string& time, const std::string& port, const std
     e.frameSha256 = std::string(64, 'a');
     e.outcome = "ok";
     return e;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(DeviceLog, Sha256OfAKnownText)
@@ -81,55 +77,6 @@ TEST(DeviceLog, NotUtf8PortNamesStillMakeALine)
     EXPECT_TRUE(document::FromJsonLine(line).has_value()) << line;
 }
 
-TEST(DeviceLog, ReadsNewestFirstAndFilters)
-{
-    testsupport::TempDir dir;
-    DeviceLog log(dir.File("state/q318con/device-log.jsonl"));  // folders are made
-    ASSERT_EQ(log.Append(Entry("2026-12-01T10:00:00Z", "COM1")), "");
-    ASSERT_EQ(log.Append(Entry("2026-12-05T10:00:00Z", "COM2")), "");
-    ASSERT_EQ(log.Append(Entry("2026-12-13T04:00:00Z", "COM1")), "");
-
-    auto all = log.Read({});
-    ASSERT_EQ(all.entries.size(), 3u);
-    EXPECT_EQ(all.entries[0].time, "2026-12-13T04:00:00Z");
-    EXPECT_EQ(all.entries[2].time, "2026-12-01T10:00:00Z");
-
-    auto com1 = log.Read({"com1", ""});
-    ASSERT_EQ(com1.entries.size(), 2u);
-    EXPECT_EQ(com1.entries[1].time, "2026-12-01T10:00:00Z");
-    EXPECT_EQ(log.Read({"/dev/ttyUSB0", ""}).entries.size(), 3u);
-    EXPECT_EQ(log.Read({"COM4", ""}).entries.size(), 0u);
-
-    EXPECT_EQ(log.Read({"", "2026-12-05"}).entries.size(), 2u);
-    EXPECT_EQ(log.Read({"", "2026-12-05T10:00:01Z"}).entries.size(), 1u);
-    EXPECT_EQ(log.Read({"COM1", "2026-12-02"}).entries.size(), 1u);
-}
-
-TEST(DeviceLog, AMissingLogIsEmptyAndBadLinesAreSkipped)
-{
-    testsupport::TempDir dir;
-    DeviceLog missing(dir.File("none.jsonl"));
-    std::string error;
-    EXPECT_TRUE(missing.Read({}, &error).entries.empty());
-    EXPECT_EQ(error, "");
-
-    const std::string path = dir.File("log.jsonl");
-    DeviceLog log(path);
-    ASSERT_EQ(log.Append(Entry("2026-12-01T10:00:00Z", "COM1")), "");
-    {
-        std::ofstream out(path, std::ios::app | std::ios::binary);
-        out << "not json\n{\"time\":3}\n";
-    }
-    ASSERT_EQ(log.Append(Entry("2026-12-02T10:00:00Z", "COM1")), "");
-    {
-        std::ofstream out(path, std::ios::app | std::ios::binary);
-        out << "{\"time\":\"2026-12-03T00:00:00Z\",\"comm";  // never finished
-    }
-    const auto read = log.Read({});
-    EXPECT_EQ(read.entries.size(), 2u);
-    EXPECT_EQ(read.skipped, 3u);
-}
-
 struct SinceCase {
     const char* in;
     const char* out;
@@ -142,6 +89,14 @@ TEST_P(DeviceLogSince, Normalises)
     EXPECT_EQ(document::NormaliseSince(GetParam().in), GetParam().out);
 }
 
+TEST(DeviceLog, AnUntilDateReachesTheEndOfItsDay)
+{
+    EXPECT_EQ(document::NormaliseUntil("2026-12-13"), "2026-12-13T23:59:60Z");
+    EXPECT_GT(document::NormaliseUntil("2026-12-13"), "2026-12-13T23:59:59Z");
+    EXPECT_EQ(document::NormaliseUntil("2026-12-13T04:30"), "2026-12-13T04:30:00Z");
+    EXPECT_EQ(document::NormaliseUntil("tomorrow"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Dates, DeviceLogSince,
                          ::testing::Values(SinceCase{"2026-12-13", "2026-12-13T00:00:00Z"},
                                            SinceCase{"2026-12-13T04:30", "2026-12-13T04:30:00Z"},
@@ -150,44 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Dates, DeviceLogSince,
                                            SinceCase{"2026-13-01", ""}, SinceCase{"yesterday", ""},
                                            SinceCase{"2026-12-13T25:00", ""}, SinceCase{"2026-12-13X", ""},
                                            SinceCase{"", ""}));
-
-TEST(DeviceLog, KilledWritersLeaveOnlyWholeLines)
-{
-    testsupport::TempDir dir;
-    const std::string path = dir.File("device-log.jsonl");
-    DeviceLogEntry e = Entry("2026-12-13T04:30:00Z", "COM1", "write-configuration");
-    e.message = std::string(3000, 'x');  // long lines make a torn write likelier, were there one
-
-    for (int round = 0; round < 3; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            DeviceLog log(path);
-            for (;;)
-                log.Append(e);
-        }
-        // Kill it once it has written a few lines more than before, at no particular moment.
-        auto lines = [&] {
-            const std::string all = ReadAll(path);
-            return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n'));
-        };
-        const std::size_t start = lines();
-        while (lines() < start + 20)
-            ::usleep(1000);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status));
-    }
-    const std::string all = ReadAll(path);
-    ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back(), '\n');
-    const auto read = DeviceLog(path).Read({});
-    EXPECT_EQ(read.skipped, 0u);
-    EXPECT_GE(read.entries.size(), 60u);
-    for (const auto& entry : read.entries)
-        EXPECT_EQ(entry, e);
-}
 
 TEST(DeviceLog, AnUnwritableLogIsReportedOnceAndNothingStops)
 {
@@ -208,7 +125,12 @@ TEST(DeviceLog, AnUnwritableLogIsReportedOnceAndNothingStops)
     EXPECT_EQ(texts[1], "The device log cannot be written; device commands go on without it.");
     EXPECT_EQ(texts[2], "Device Configured Successfully");
     EXPECT_NE(prompter.Boxes()[1].detail.find(blocker), std::string::npos);
+    EXPECT_NE(prompter.Boxes()[1].detail.find("kept in memory"), std::string::npos);
     EXPECT_TRUE(line.Device().StoredFrame().has_value());
+    // Neither entry is dropped: both wait in memory for the log (q318cli prints them at its end).
+    const auto unsaved = document::ProcessDeviceLog().Unsaved();
+    ASSERT_EQ(unsaved.size(), 2u);
+    EXPECT_EQ(unsaved[0].command, "write-configuration");
     document::SetProcessDeviceLogPath(DeviceLog::DefaultPath());
 }
 

@@ -1,0 +1,640 @@
+// The device log's SQLite database: opening and checking it, the schema and its migrations,
+// the import of the JSON-lines log of earlier versions, appends and queries.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <sqlite3.h>
+
+#include "document/DeviceLog.h"
+
+namespace q318::document {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 'Q318' in the header, so that another program's database is never taken for the log.
+constexpr int kApplicationId = 0x51333138;
+
+// Each step brings the schema from its index to the next version, inside one transaction.
+// A later version adds a step and never changes an earlier one.
+const char* const kMigrations[] = {
+    // 0 -> 1
+    "CREATE TABLE entry("
+    "  id INTEGER PRIMARY KEY,"
+    "  time TEXT NOT NULL,"
+    "  user TEXT NOT NULL,"
+    "  host TEXT NOT NULL,"
+    "  port TEXT NOT NULL,"
+    "  port_key TEXT NOT NULL,"  // the port in capitals: COM names match in any case
+    "  device TEXT NOT NULL,"
+    "  command TEXT NOT NULL,"
+    "  device_type TEXT NOT NULL,"
+    "  file TEXT NOT NULL,"
+    "  frame_sha256 TEXT NOT NULL,"
+    "  outcome TEXT NOT NULL,"
+    "  ok INTEGER NOT NULL,"
+    "  message TEXT NOT NULL,"
+    "  detail TEXT NOT NULL,"
+    "  output INTEGER,"
+    "  found_span INTEGER, found_zero INTEGER,"
+    "  left_span INTEGER, left_zero INTEGER);"
+    "CREATE INDEX entry_time ON entry(time);"
+    "CREATE INDEX entry_port ON entry(port_key, time);"
+    "CREATE INDEX entry_device ON entry(device, time);"
+    "CREATE INDEX entry_command ON entry(command, time);"
+    "CREATE INDEX entry_file ON entry(file, time);"
+    "CREATE INDEX entry_ok ON entry(ok, time);"
+    // The port filter's choices without reading every entry.
+    "CREATE TABLE port(name TEXT PRIMARY KEY) WITHOUT ROWID;"
+    "CREATE TRIGGER entry_port_name AFTER INSERT ON entry BEGIN"
+    "  INSERT OR IGNORE INTO port(name) VALUES (new.port);"
+    "END;"
+    // JSON-lines logs already imported, by content, so that none is imported twice.
+    "CREATE TABLE import(sha256 TEXT PRIMARY KEY, name TEXT NOT NULL, size INTEGER NOT NULL,"
+    "  lines INTEGER NOT NULL, skipped INTEGER NOT NULL, time TEXT NOT NULL);",
+};
+static_assert(std::size(kMigrations) == DeviceLog::kSchemaVersion);
+
+constexpr const char* kColumns =
+    "time, user, host, port, device, command, device_type, file, frame_sha256, outcome, message, detail, output, "
+    "found_span, found_zero, left_span, left_zero";
+
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+void BindText(sqlite3_stmt* s, int i, const std::string& v)
+{
+    // Bytes as they are: file and port names need not be UTF-8, and the log keeps them exact.
+    sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+void BindInt(sqlite3_stmt* s, int i, std::optional<int> v)
+{
+    if (v)
+        sqlite3_bind_int(s, i, *v);
+    else
+        sqlite3_bind_null(s, i);
+}
+
+std::string Text(sqlite3_stmt* s, int i)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+std::optional<int> Int(sqlite3_stmt* s, int i)
+{
+    if (sqlite3_column_type(s, i) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int(s, i);
+}
+
+DeviceLogEntry EntryAt(sqlite3_stmt* s)
+{
+    DeviceLogEntry e;
+    e.time = Text(s, 0);
+    e.user = Text(s, 1);
+    e.host = Text(s, 2);
+    e.port = Text(s, 3);
+    e.device = Text(s, 4);
+    e.command = Text(s, 5);
+    e.deviceType = Text(s, 6);
+    e.file = Text(s, 7);
+    e.frameSha256 = Text(s, 8);
+    e.outcome = Text(s, 9);
+    e.message = Text(s, 10);
+    e.detail = Text(s, 11);
+    e.output = Int(s, 12);
+    const auto fs = Int(s, 13), fz = Int(s, 14), ls = Int(s, 15), lz = Int(s, 16);
+    if (fs && fz)
+        e.asFound = TrimValues{*fs, *fz};
+    if (ls && lz)
+        e.asLeft = TrimValues{*ls, *lz};
+    return e;
+}
+
+std::string PortKey(const std::string& port)
+{
+    std::string key = port;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return key;
+}
+
+// A LIKE pattern that finds `text` anywhere, with \ escaping the pattern's own characters.
+std::string Contains(const std::string& text)
+{
+    std::string p = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            p += '\\';
+        p += c;
+    }
+    return p + "%";
+}
+
+// One write of the whole line, then fsync, so that a killed writer leaves whole lines only.
+std::string AppendLine(const std::string& path, const std::string& line)
+{
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return path + ": " + std::strerror(errno);
+    std::string error;
+    const ssize_t n = ::write(fd, line.data(), line.size());
+    if (n < 0)
+        error = path + ": " + std::strerror(errno);
+    else if (static_cast<std::size_t>(n) != line.size())
+        error = path + ": the line was cut short (disk full?)";
+    else if (::fsync(fd) != 0)
+        error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+struct DeviceLog::Store {
+    sqlite3* db = nullptr;
+    Statement insert;
+    ~Store() { sqlite3_close_v2(db); }
+
+    // The path and the reason, in words a person can act on.
+    std::string Error(const std::string& path, int rc, int busyMs) const
+    {
+        switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return path + ": is locked by another program (waited " + std::to_string(busyMs / 1000) + " s)";
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return path + ": is not a device log database or is damaged (" + sqlite3_errstr(rc) +
+                   "); it is left as it is";
+        case SQLITE_FULL: return path + ": the disk is full";
+        case SQLITE_READONLY: return path + ": cannot be written (read-only)";
+        case SQLITE_INTERRUPT: return "interrupted";
+        default: break;
+        }
+        return path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+
+    int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    int Prepare(const std::string& sql, Statement& st) const
+    {
+        return sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st.s, nullptr);
+    }
+
+    // A pragma's number, or the error code (negated) when it cannot be read.
+    int Pragma(const char* name, int& value) const
+    {
+        Statement st;
+        int rc = Prepare(std::string("PRAGMA ") + name, st);
+        if (rc != SQLITE_OK)
+            return rc;
+        rc = sqlite3_step(st.s);
+        if (rc != SQLITE_ROW)
+            return rc;
+        value = sqlite3_column_int(st.s, 0);
+        return SQLITE_OK;
+    }
+
+    int Insert(const DeviceLogEntry& e)
+    {
+        if (!insert.s) {
+            const std::string sql = std::string("INSERT INTO entry(") + kColumns +
+                                    ", port_key, ok) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+            if (const int rc = Prepare(sql, insert); rc != SQLITE_OK)
+                return rc;
+        }
+        sqlite3_stmt* s = insert.s;
+        sqlite3_reset(s);
+        int i = 1;
+        for (const std::string* v : {&e.time, &e.user, &e.host, &e.port, &e.device, &e.command, &e.deviceType, &e.file,
+                                     &e.frameSha256, &e.outcome, &e.message, &e.detail})
+            BindText(s, i++, *v);
+        BindInt(s, i++, e.output);
+        BindInt(s, i++, e.asFound ? std::optional<int>(e.asFound->span) : std::nullopt);
+        BindInt(s, i++, e.asFound ? std::optional<int>(e.asFound->zero) : std::nullopt);
+        BindInt(s, i++, e.asLeft ? std::optional<int>(e.asLeft->span) : std::nullopt);
+        BindInt(s, i++, e.asLeft ? std::optional<int>(e.asLeft->zero) : std::nullopt);
+        BindText(s, i++, PortKey(e.port));
+        sqlite3_bind_int(s, i++, e.outcome == "ok" ? 1 : 0);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+};
+
+DeviceLog::DeviceLog(std::string path) : path_(std::move(path))
+{
+    fs::path p(path_);
+    if (p.extension() == ".jsonl") {
+        jsonl_ = path_;
+        path_ = p.replace_extension(".sqlite").string();
+    } else {
+        jsonl_ = fs::path(path_).replace_extension(".jsonl").string();
+    }
+}
+
+DeviceLog::~DeviceLog() = default;
+
+void DeviceLog::SetBusyTimeout(int milliseconds)
+{
+    std::lock_guard lock(mutex_);
+    busyMs_ = milliseconds;
+    if (store_)
+        sqlite3_busy_timeout(store_->db, busyMs_);
+}
+
+void DeviceLog::Interrupt()
+{
+    // Safe from any thread while the connection lives, and it lives as long as this object.
+    if (auto* db = static_cast<sqlite3*>(connection_.load()))
+        sqlite3_interrupt(db);
+}
+
+std::string DeviceLog::OpenLocked(bool create)
+{
+    if (store_)
+        return {};
+    std::error_code ec;
+    if (fs::is_directory(path_, ec))
+        return path_ + ": is a folder, not the device log";
+    const bool exists = fs::exists(path_, ec);
+    const bool old = fs::is_regular_file(jsonl_, ec);
+    if (!exists && !create && !old)
+        return {};  // nothing logged yet: an empty log, and no file made for a look at it
+    if (!exists) {
+        const fs::path parent = fs::path(path_).parent_path();
+        if (!parent.empty())
+            fs::create_directories(parent, ec);
+    }
+    auto store = std::make_unique<Store>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(path_.c_str(), &store->db, flags, nullptr);
+    if (rc != SQLITE_OK)
+        return store->Error(path_, rc, busyMs_);
+    sqlite3_extended_result_codes(store->db, 1);
+    sqlite3_busy_timeout(store->db, busyMs_);
+
+    int version = 0, appId = 0, tables = 0;
+    if ((rc = store->Pragma("user_version", version)) != SQLITE_OK ||
+        (rc = store->Pragma("application_id", appId)) != SQLITE_OK)
+        return store->Error(path_, rc, busyMs_);
+    {
+        Statement st;
+        if ((rc = store->Prepare("SELECT count(*) FROM sqlite_master", st)) != SQLITE_OK ||
+            (rc = sqlite3_step(st.s)) != SQLITE_ROW)
+            return store->Error(path_, rc, busyMs_);
+        tables = sqlite3_column_int(st.s, 0);
+    }
+    if (appId != kApplicationId && (appId != 0 || tables > 0))
+        return path_ + ": is a database of another program, not the device log; it is left as it is";
+    if (version > kSchemaVersion)
+        return path_ + ": was written by a newer version of this program (log format " + std::to_string(version) +
+               ", this one knows up to " + std::to_string(kSchemaVersion) + "); it is left as it is";
+
+    if (version < kSchemaVersion) {
+        // WAL before the first table: readers never wait for a writer.
+        if ((rc = store->Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK)
+            return store->Error(path_, rc, busyMs_);
+        if ((rc = store->Exec("BEGIN IMMEDIATE")) != SQLITE_OK)
+            return store->Error(path_, rc, busyMs_);
+        // Another program may have made or migrated it while this one waited.
+        if ((rc = store->Pragma("user_version", version)) != SQLITE_OK) {
+            store->Exec("ROLLBACK");
+            return store->Error(path_, rc, busyMs_);
+        }
+        for (; version < kSchemaVersion && rc == SQLITE_OK; ++version)
+            rc = store->Exec(kMigrations[version]);
+        if (rc == SQLITE_OK) {
+            const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                      ";PRAGMA user_version=" + std::to_string(kSchemaVersion);
+            rc = store->Exec(stamp.c_str());
+        }
+        if (rc == SQLITE_OK)
+            rc = store->Exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            const std::string error = store->Error(path_, rc, busyMs_);
+            store->Exec("ROLLBACK");
+            return error;
+        }
+    }
+    if ((rc = store->Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
+        return store->Error(path_, rc, busyMs_);
+    store_ = std::move(store);
+    connection_ = store_->db;
+    // An import that cannot run now is tried again on the next start; the log works meanwhile.
+    if (old)
+        if (std::string error = ImportLocked(); !error.empty())
+            importNote_ = error;
+    return {};
+}
+
+std::string DeviceLog::ImportLocked()
+{
+    std::error_code ec;
+    std::ifstream in(jsonl_, std::ios::binary);
+    if (!in)
+        return fs::exists(jsonl_, ec) ? jsonl_ + ": cannot be read, so it is not imported" : std::string();
+
+    Store& s = *store_;
+    int rc = s.Exec("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        return s.Error(path_, rc, busyMs_);
+    auto fail = [&](int code) {
+        const std::string error = s.Error(path_, code, busyMs_);
+        s.Exec("ROLLBACK");
+        return error;
+    };
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1)
+        return fail(SQLITE_NOMEM);
+    std::size_t lines = 0, skipped = 0;
+    std::uintmax_t size = 0;
+    std::string badLines;
+    std::string line;
+    while (std::getline(in, line)) {
+        const bool whole = !in.eof();
+        size += line.size() + (whole ? 1 : 0);
+        EVP_DigestUpdate(md.get(), line.data(), line.size());
+        if (whole)
+            EVP_DigestUpdate(md.get(), "\n", 1);
+        ++lines;
+        if (line.empty())
+            continue;
+        auto entry = FromJsonLine(line);
+        if (!entry) {
+            if (++skipped <= 5)
+                badLines += (badLines.empty() ? "" : ", ") + std::to_string(lines);
+            continue;
+        }
+        if ((rc = s.Insert(*entry)) != SQLITE_OK)
+            return fail(rc);
+    }
+    if (in.bad())
+        return fail(SQLITE_IOERR);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(md.get(), digest, &len);
+    const std::string sha = Sha256Hex({digest, len});
+
+    // A file whose import committed but was not yet renamed (a kill in between) is not
+    // imported again: its entries went in with the record of it.
+    {
+        Statement seen;
+        if ((rc = s.Prepare("SELECT 1 FROM import WHERE sha256 = ?", seen)) != SQLITE_OK)
+            return fail(rc);
+        BindText(seen.s, 1, sha);
+        rc = sqlite3_step(seen.s);
+        if (rc == SQLITE_ROW) {
+            s.Exec("ROLLBACK");
+            rc = SQLITE_OK;
+            skipped = 0;
+        } else if (rc != SQLITE_DONE) {
+            return fail(rc);
+        } else {
+            Statement record;
+            if ((rc = s.Prepare("INSERT INTO import(sha256, name, size, lines, skipped, time) VALUES (?,?,?,?,?,?)",
+                                record)) != SQLITE_OK)
+                return fail(rc);
+            BindText(record.s, 1, sha);
+            BindText(record.s, 2, jsonl_);
+            sqlite3_bind_int64(record.s, 3, static_cast<sqlite3_int64>(size));
+            sqlite3_bind_int64(record.s, 4, static_cast<sqlite3_int64>(lines));
+            sqlite3_bind_int64(record.s, 5, static_cast<sqlite3_int64>(skipped));
+            BindText(record.s, 6, UtcNow());
+            if ((rc = sqlite3_step(record.s)) != SQLITE_DONE)
+                return fail(rc);
+            if ((rc = s.Exec("COMMIT")) != SQLITE_OK)
+                return fail(rc);
+        }
+    }
+    in.close();
+
+    // Kept, under a name that is never imported, with any lines that were left out.
+    std::string kept = jsonl_ + ".imported";
+    for (int n = 2; fs::exists(kept, ec); ++n)
+        kept = jsonl_ + ".imported-" + std::to_string(n);
+    fs::rename(jsonl_, kept, ec);
+    if (ec && fs::exists(jsonl_))
+        importNote_ = jsonl_ + ": imported, but cannot be renamed (" + ec.message() + ")";
+    if (skipped > 0)
+        importNote_ = std::to_string(skipped) + " line(s) of " + jsonl_ + " are not whole entries and are left out (line " +
+                      badLines + (skipped > 5 ? ", ..." : "") + "); the file is kept as " + kept;
+    return {};
+}
+
+std::string DeviceLog::InsertLocked(const DeviceLogEntry& entry)
+{
+    Store& s = *store_;
+    int rc = s.Exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK)
+        rc = s.Insert(entry);
+    if (rc == SQLITE_OK)
+        rc = s.Exec("COMMIT");
+    if (rc == SQLITE_OK)
+        return {};
+    const std::string error = s.Error(path_, rc, busyMs_);
+    s.Exec("ROLLBACK");
+    return error;
+}
+
+std::string DeviceLog::Append(const DeviceLogEntry& entry)
+{
+    std::lock_guard lock(mutex_);
+    std::string error = OpenLocked(true);
+    if (error.empty() && jsonlUsed_) {
+        // Entries that went to the JSON-lines file while the database could not be reached.
+        jsonlUsed_ = false;
+        std::error_code ec;
+        if (fs::is_regular_file(jsonl_, ec))
+            error = ImportLocked();
+    }
+    // Entries kept in memory go first, each in its own transaction, in their order.
+    while (error.empty() && !unsaved_.empty()) {
+        error = InsertLocked(unsaved_.front());
+        if (error.empty())
+            unsaved_.erase(unsaved_.begin());
+    }
+    if (error.empty())
+        error = InsertLocked(entry);
+    if (error.empty())
+        return {};
+    // A failed open is tried again with the next entry.
+    if (AppendLine(jsonl_, ToJsonLine(entry)).empty()) {
+        jsonlUsed_ = true;
+        whereKept_ = jsonl_;
+    } else {
+        unsaved_.push_back(entry);
+        whereKept_.clear();
+    }
+    return error;
+}
+
+std::vector<DeviceLogEntry> DeviceLog::Unsaved() const
+{
+    std::lock_guard lock(mutex_);
+    return unsaved_;
+}
+
+std::string DeviceLog::WhereKept() const
+{
+    std::lock_guard lock(mutex_);
+    return whereKept_;
+}
+
+std::string DeviceLog::ImportNote() const
+{
+    std::lock_guard lock(mutex_);
+    return importNote_;
+}
+
+namespace {
+
+// The filter's conditions, each after " AND", with numbered parameters so that the text
+// can serve two sub-queries; `binds` gets the texts in their numbers' order.
+std::string Conditions(const LogFilter& f, std::vector<std::string>& binds)
+{
+    std::string sql;
+    auto param = [&](std::string value) {
+        binds.push_back(std::move(value));
+        return "?" + std::to_string(binds.size());
+    };
+    if (!f.since.empty())
+        sql += " AND time >= " + param(NormaliseSince(f.since));
+    if (!f.until.empty())
+        sql += " AND time <= " + param(NormaliseUntil(f.until));
+    if (f.outcome == "ok")
+        sql += " AND ok = 1";
+    else if (f.outcome == "failed")
+        sql += " AND ok = 0";
+    if (!f.command.empty())
+        sql += " AND command = " + param(f.command);
+    if (!f.file.empty())
+        sql += " AND file = " + param(f.file);
+    if (!f.text.empty()) {
+        const std::string p = param(Contains(f.text));
+        sql += " AND (command LIKE " + p + " ESCAPE '\\' OR file LIKE " + p + " ESCAPE '\\' OR message LIKE " + p +
+               " ESCAPE '\\')";
+    }
+    return sql;
+}
+
+void BindAll(sqlite3_stmt* s, const std::vector<std::string>& binds)
+{
+    for (std::size_t i = 0; i < binds.size(); ++i)
+        BindText(s, static_cast<int>(i + 1), binds[i]);
+}
+
+}  // namespace
+
+std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceLogEntry&&)>& each)
+{
+    std::lock_guard lock(mutex_);
+    if (std::string error = OpenLocked(false); !error.empty() || !store_)
+        return error;
+    const LogFilter& f = q.filter;
+    std::vector<std::string> binds;
+    const std::string cond = Conditions(f, binds);
+    const std::string limit = q.limit == 0 ? "-1" : std::to_string(q.limit);
+    const std::string page = " LIMIT " + limit + " OFFSET " + std::to_string(q.offset);
+    std::string sql;
+    if (f.port.empty()) {
+        sql = std::string("SELECT ") + kColumns + " FROM entry WHERE 1" + cond + " ORDER BY time DESC, id DESC" + page;
+    } else {
+        // A port is its name or its device path; each side walks its own index newest first
+        // and stops at the page's end, then the two are merged.
+        const std::string reach = q.limit == 0 ? "-1" : std::to_string(q.offset + q.limit);
+        const std::string key = "?" + std::to_string(binds.size() + 1);
+        const std::string device = "?" + std::to_string(binds.size() + 2);
+        binds.push_back(PortKey(f.port));
+        binds.push_back(f.port);
+        sql = "WITH hit(id) AS MATERIALIZED ("
+              "SELECT id FROM (SELECT id FROM entry WHERE port_key = " + key + cond +
+              " ORDER BY time DESC, id DESC LIMIT " + reach + ")"
+              " UNION SELECT id FROM (SELECT id FROM entry WHERE device = " + device + cond +
+              " ORDER BY time DESC, id DESC LIMIT " + reach + "))"
+              " SELECT " + kColumns + " FROM hit CROSS JOIN entry ON entry.id = hit.id"
+              " ORDER BY entry.time DESC, entry.id DESC" + page;
+    }
+    Statement st;
+    int rc = store_->Prepare(sql, st);
+    if (rc != SQLITE_OK)
+        return store_->Error(path_, rc, busyMs_);
+    BindAll(st.s, binds);
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        each(EntryAt(st.s));
+    return rc == SQLITE_DONE ? std::string() : store_->Error(path_, rc, busyMs_);
+}
+
+std::string DeviceLog::Count(const LogFilter& f, std::size_t& count)
+{
+    count = 0;
+    std::lock_guard lock(mutex_);
+    if (std::string error = OpenLocked(false); !error.empty() || !store_)
+        return error;
+    std::vector<std::string> binds;
+    std::string sql = "SELECT count(*) FROM entry WHERE 1" + Conditions(f, binds);
+    if (!f.port.empty()) {
+        sql += " AND (port_key = ?" + std::to_string(binds.size() + 1) + " OR device = ?" +
+               std::to_string(binds.size() + 2) + ")";
+        binds.push_back(PortKey(f.port));
+        binds.push_back(f.port);
+    }
+    Statement st;
+    int rc = store_->Prepare(sql, st);
+    if (rc != SQLITE_OK)
+        return store_->Error(path_, rc, busyMs_);
+    BindAll(st.s, binds);
+    if ((rc = sqlite3_step(st.s)) != SQLITE_ROW)
+        return store_->Error(path_, rc, busyMs_);
+    count = static_cast<std::size_t>(sqlite3_column_int64(st.s, 0));
+    return {};
+}
+
+std::string DeviceLog::Ports(std::vector<std::string>& ports)
+{
+    ports.clear();
+    std::lock_guard lock(mutex_);
+    if (std::string error = OpenLocked(false); !error.empty() || !store_)
+        return error;
+    Statement st;
+    int rc = store_->Prepare("SELECT name FROM port ORDER BY name", st);
+    if (rc != SQLITE_OK)
+        return store_->Error(path_, rc, busyMs_);
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        ports.push_back(Text(st.s, 0));
+    return rc == SQLITE_DONE ? std::string() : store_->Error(path_, rc, busyMs_);
+}
+
+LogContents DeviceLog::Read(const LogFilter& filter, std::string* error)
+{
+    LogContents out;
+    const std::string e = Query({filter, 0, 0}, [&](DeviceLogEntry&& entry) { out.entries.push_back(std::move(entry)); });
+    if (error)
+        *error = e;
+    return out;
+}
+
+}  // namespace q318::document
