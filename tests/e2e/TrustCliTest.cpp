@@ -262,3 +262,126 @@ TEST_F(TrustCli, AStoredZeroSpanSessionIsLoggedAsFoundAndAsLeftWithItsEnd)
     EXPECT_EQ(store["as_found"], (nlohmann::json{{"span", 0}, {"zero", 0}}));
     EXPECT_EQ(store["as_left"], (nlohmann::json{{"span", 250}, {"zero", -100}}));
 }
+
+namespace {
+
+// Four entries as an earlier version wrote them; the first run of the log imports them.
+void WriteOldLog(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        R"({"time":"2026-11-30T08:00:00Z","user":"ann","host":"b1","port":"COM1","device":"/dev/ttyS0","command":"write-configuration","device_type":"Q318","file":"/plant/a,b.velt","frame_sha256":"ab","outcome":"ok","message":"Device Configured Successfully"})"
+        "\n"
+        R"({"time":"2026-12-01T09:00:00Z","user":"ann","host":"b1","port":"COM2","device":"/dev/ttyS1","command":"relay on","device_type":"KVT","file":"","frame_sha256":"cd","outcome":"no-reply","message":"Say \"again\",\nplease"})"
+        "\n"
+        R"({"time":"2026-12-02T10:00:00Z","user":"bo","host":"b2","port":"COM1","device":"/dev/ttyS0","command":"store-zero-span","device_type":"KVT","file":"","frame_sha256":"ef","outcome":"ok","message":"","output":2,"as_found":{"span":0,"zero":0},"as_left":{"span":250,"zero":-100}})"
+        "\n"
+        R"({"time":"2026-12-03T11:00:00Z","user":"bo","host":"b2","port":"COM2","device":"/dev/ttyS1","command":"write-configuration","device_type":"Q318","file":"/plant/a,b.velt","frame_sha256":"01","outcome":"refused","message":""})"
+        "\n",
+        f);
+    std::fclose(f);
+}
+
+TEST_F(TrustCli, LogFiltersCountsLimitsAndPrintsCsv)
+{
+    WriteOldLog(log_);
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::string line4 = "2026-12-03T11:00:00Z  bo@b2  COM2 (/dev/ttyS1)  write-configuration  Q318  refused  "
+                              "/plant/a,b.velt\n";
+    const std::string line2 = "2026-12-01T09:00:00Z  ann@b1  COM2 (/dev/ttyS1)  relay on  KVT  no-reply  -  "
+                              "Say \"again\", please\n";
+    const std::vector<Case> cases = {
+        {{"--count"}, "4\n"},
+        {{"--limit", "1"}, line4},
+        {{"--port", "com2"}, line4 + line2},
+        {{"--outcome", "failed"}, line4 + line2},
+        {{"--outcome", "ok", "--count"}, "2\n"},
+        {{"--command", "relay on"}, line2},
+        {{"--file", "/plant/a,b.velt", "--count"}, "2\n"},
+        {{"--until", "2026-12-01", "--count"}, "2\n"},
+        {{"--since", "2026-12-01T09:00", "--until", "2026-12-02T10:00", "--count"}, "2\n"},
+        {{"--port", "/dev/ttyS0", "--since", "2026-12-01", "--count"}, "1\n"},
+        {{"--command", "none", "--json"}, "[]\n"},
+        {{"--command", "none"}, ""},
+        // RFC 4180: a header, CRLF, fields with a comma, a quote or a line break quoted.
+        {{"--csv", "--port", "COM2"},
+         "time,user,host,port,device,command,detail,device_type,file,frame_sha256,outcome,message,output,"
+         "as_found_span,as_found_zero,as_left_span,as_left_zero\r\n"
+         "2026-12-03T11:00:00Z,bo,b2,COM2,/dev/ttyS1,write-configuration,,Q318,\"/plant/a,b.velt\",01,refused,,,,,,\r\n"
+         "2026-12-01T09:00:00Z,ann,b1,COM2,/dev/ttyS1,relay on,,KVT,,cd,no-reply,\"Say \"\"again\"\",\nplease\",,,,,\r\n"},
+        {{"--csv", "--command", "store-zero-span"},
+         "time,user,host,port,device,command,detail,device_type,file,frame_sha256,outcome,message,output,"
+         "as_found_span,as_found_zero,as_left_span,as_left_zero\r\n"
+         "2026-12-02T10:00:00Z,bo,b2,COM1,/dev/ttyS0,store-zero-span,,KVT,,ef,ok,,2,0,0,250,-100\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"log"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.front());
+        const RunResult r = Cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    // --json keeps its shape: an array, newest first, indented by 2.
+    const RunResult json = Cli({"log", "--json", "--limit", "2"});
+    const auto entries = nlohmann::json::parse(json.out);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1]["as_left"], (nlohmann::json{{"span", 250}, {"zero", -100}}));
+    EXPECT_EQ(json.out, entries.dump(2) + "\n");
+    // The old file was imported once and kept under another name.
+    EXPECT_FALSE(std::filesystem::exists(log_));
+    EXPECT_TRUE(std::filesystem::exists(log_ + ".imported"));
+    EXPECT_EQ(Cli({"log", "--count"}).out, "4\n");
+}
+
+TEST_F(TrustCli, LogOptionsItCannotTakeAreUsageErrors)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--until", "soon"}, {"--outcome", "maybe"}, {"--limit", "0"}, {"--limit", "ten"},
+          {"--json", "--csv"}, {"--count", "--json"}}) {
+        std::vector<std::string> all = {"log"};
+        all.insert(all.end(), args.begin(), args.end());
+        const RunResult r = Cli(all);
+        EXPECT_EQ(r.status, 2) << args.front();
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Try 'q318cli --help'."), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(TrustCli, AnUnusableLogIsReportedWithItsPathAndLeftAsItIs)
+{
+    const std::string db = File("device-log.sqlite");  // beside log_, the database that log_ stands for
+    {
+        std::FILE* f = std::fopen(db.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string junk(5000, 'j');
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    RunResult r = Cli({"log", "--count"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "error: " + db +
+                         ": is not a device log database or is damaged (file is not a database); it is left as it is\n");
+    EXPECT_EQ(std::filesystem::file_size(db), 5000u);
+
+    // A device command still does its work, says once that the log was not written, and its
+    // entry waits in the JSON-lines file to be imported when the log is usable again.
+    Simulator sim({});
+    ASSERT_FALSE(sim.Path().empty());
+    r = Cli({"relay", "on", "--port", sim.Path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("The device log cannot be written; device commands go on without it."), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::filesystem::file_size(db), 5000u);
+    std::filesystem::remove(db);
+    r = Cli({"log"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("relay on"), std::string::npos) << r.out;
+}
+
+}  // namespace
