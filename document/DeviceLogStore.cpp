@@ -52,7 +52,7 @@ const char* const kMigrations[] = {
     "CREATE INDEX entry_device ON entry(device, time);"
     "CREATE INDEX entry_command ON entry(command, time);"
     "CREATE INDEX entry_file ON entry(file, time);"
-    "CREATE INDEX entry_ok ON entry(ok, time);"
+    "CREATE INDEX entry_ok ON entry(ok, time);"  // the same as kFilterIndexes
     // The port filter's choices without reading every entry.
     "CREATE TABLE port(name TEXT PRIMARY KEY) WITHOUT ROWID;"
     "CREATE TRIGGER entry_port_name AFTER INSERT ON entry BEGIN"
@@ -63,6 +63,19 @@ const char* const kMigrations[] = {
     "  lines INTEGER NOT NULL, skipped INTEGER NOT NULL, time TEXT NOT NULL);",
 };
 static_assert(std::size(kMigrations) == DeviceLog::kSchemaVersion);
+
+// The indexes of the filters, as the current schema has them: an import into an empty log
+// builds them once at its end, which is several times faster than keeping them up to date.
+constexpr const char* kFilterIndexes =
+    "CREATE INDEX entry_time ON entry(time);"
+    "CREATE INDEX entry_port ON entry(port_key, time);"
+    "CREATE INDEX entry_device ON entry(device, time);"
+    "CREATE INDEX entry_command ON entry(command, time);"
+    "CREATE INDEX entry_file ON entry(file, time);"
+    "CREATE INDEX entry_ok ON entry(ok, time);";
+constexpr const char* kDropFilterIndexes =
+    "DROP INDEX entry_time; DROP INDEX entry_port; DROP INDEX entry_device; DROP INDEX entry_command;"
+    "DROP INDEX entry_file; DROP INDEX entry_ok;";
 
 constexpr const char* kColumns =
     "time, user, host, port, device, command, device_type, file, frame_sha256, outcome, message, detail, output, "
@@ -358,6 +371,12 @@ std::string DeviceLog::ImportLocked()
         return fs::exists(jsonl_, ec) ? jsonl_ + ": cannot be read, so it is not imported" : std::string();
 
     Store& s = *store_;
+    // A large transaction spills pages to the WAL again and again when the cache is small.
+    s.Exec("PRAGMA cache_size=-65536");
+    struct CacheBack {
+        Store& s;
+        ~CacheBack() { s.Exec("PRAGMA cache_size=-2000"); }
+    } cacheBack{s};
     int rc = s.Exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
         return s.Error(path_, rc, busyMs_);
@@ -366,6 +385,16 @@ std::string DeviceLog::ImportLocked()
         s.Exec("ROLLBACK");
         return error;
     };
+    bool empty = false;
+    {
+        Statement st;
+        if ((rc = s.Prepare("SELECT NOT EXISTS (SELECT 1 FROM entry)", st)) != SQLITE_OK ||
+            (rc = sqlite3_step(st.s)) != SQLITE_ROW)
+            return fail(rc);
+        empty = sqlite3_column_int(st.s, 0) != 0;
+    }
+    if (empty && (rc = s.Exec(kDropFilterIndexes)) != SQLITE_OK)
+        return fail(rc);
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1)
@@ -394,6 +423,8 @@ std::string DeviceLog::ImportLocked()
     }
     if (in.bad())
         return fail(SQLITE_IOERR);
+    if (empty && (rc = s.Exec(kFilterIndexes)) != SQLITE_OK)
+        return fail(rc);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_DigestFinal_ex(md.get(), digest, &len);
