@@ -21,6 +21,7 @@
 #include "app/CommandLine.h"
 #include "app/MainFrm.h"
 #include "app/Q318con.h"
+#include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
 #include "qt/QtPrompter.h"
@@ -216,6 +217,10 @@ int RunApplication(int argc, char** argv)
     const int rc = QApplication::exec();
     if (simulator)
         ports.Reset(1);
+    // Entries that reached neither the device log nor its JSON-lines file end on stderr,
+    // whole, rather than with the program.
+    for (const auto& entry : document::ProcessDeviceLog().Unsaved())
+        std::fprintf(stderr, "error: not in the device log: %s", document::ToJsonLine(entry).c_str());
     return rc;
 }
 
