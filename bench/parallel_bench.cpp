@@ -1,6 +1,7 @@
 // Writes on N ports at once: `q318cli write FILE --port P1 ... --port PN` against N simulated
 // transducers (paced at the real wire time of 2400 baud), N = 1, 2, 4, 8. The work is waiting
 // on the devices, so the wall time for N ports should stay within 1.1 x the time for one.
+// Each write adds an entry to the device log: Q318_DEVICE_LOG may name a large one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,7 +44,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string dir = tmpl;
-    ::setenv("Q318_DEVICE_LOG", (dir + "/device-log.jsonl").c_str(), 1);
+    // A device log given in the environment (a large one, say) is the one written.
+    if (!std::getenv("Q318_DEVICE_LOG"))
+        ::setenv("Q318_DEVICE_LOG", (dir + "/device-log.sqlite").c_str(), 1);
     const std::string file = dir + "/a.velt";
     if (std::system((cli + " new " + file).c_str()) != 0) {
         std::fprintf(stderr, "cannot run %s\n", cli.c_str());

@@ -162,7 +162,10 @@ int RunLog(const LogRequest& r)
             std::printf("%zu\n", n);
     } else {
         // Streamed: a log of any size is printed in little memory.
+        static char buffer[1 << 16];
+        std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
         bool first = true;
+        std::string line;
         if (r.csv)
             std::fputs(kCsvHeader, stdout);
         error = log.Query({filter, 0, limit}, [&](document::DeviceLogEntry&& e) {
@@ -181,14 +184,20 @@ int RunLog(const LogRequest& r)
                 std::fputs(first ? "[\n" : ",\n", stdout);
                 std::fputs(indented.c_str(), stdout);
             } else {
-                std::string message = e.message;
-                for (char& c : message)
-                    if (c == '\n' || c == '\t')
-                        c = ' ';
-                std::printf("%s  %s@%s  %s (%s)  %s  %s  %s  %s%s%s\n", e.time.c_str(), e.user.c_str(),
-                            e.host.c_str(), e.port.c_str(), e.device.c_str(), e.command.c_str(),
-                            e.deviceType.c_str(), e.outcome.c_str(), e.file.empty() ? "-" : e.file.c_str(),
-                            message.empty() ? "" : "  ", message.c_str());
+                line.clear();
+                line.append(e.time).append("  ").append(e.user).append("@").append(e.host).append("  ");
+                line.append(e.port).append(" (").append(e.device).append(")  ").append(e.command).append("  ");
+                line.append(e.deviceType).append("  ").append(e.outcome).append("  ");
+                line.append(e.file.empty() ? "-" : e.file);
+                if (!e.message.empty()) {
+                    const std::size_t at = line.size() + 2;
+                    line.append("  ").append(e.message);
+                    for (std::size_t i = at; i < line.size(); ++i)
+                        if (line[i] == '\n' || line[i] == '\t')
+                            line[i] = ' ';
+                }
+                line += '\n';
+                std::fwrite(line.data(), 1, line.size(), stdout);
             }
             first = false;
         });
