@@ -385,6 +385,11 @@ std::string DeviceLog::ImportLocked()
         s.Exec("ROLLBACK");
         return error;
     };
+    // Another program may have imported and renamed it while this one waited for the lock.
+    if (!fs::exists(jsonl_, ec)) {
+        s.Exec("ROLLBACK");
+        return {};
+    }
     bool empty = false;
     {
         Statement st;
