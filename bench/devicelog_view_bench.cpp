@@ -20,13 +20,7 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "app/MainFrm.h"
-#include "app/Q318con.h"
-#include "document/Q318conDoc.h"
-#include "qt/QtPrompter.h"
-#include "qt/frame/FramePrompter.h"
-#include "qt/frame/MainWindow.h"
-#include "ui/Clock.h"
+#include "BenchWindow.h"
 
 using namespace q318;
 
@@ -86,17 +80,8 @@ int main(int argc, char** argv)
     int qargc = 1;
     QApplication qapp(qargc, argv);
 
-    qt::QtPrompter qtPrompter;
-    qt::frame::FramePrompter prompter(qtPrompter, false);
-    document::CQ318conDoc document(prompter, ui::RealClock::Instance());
-    app::CQ318conApp application;
-    app::CMainFrame frame(document);
-    qt::frame::MainWindow window(frame, application, prompter);
-    qtPrompter.SetWindow(&window);
-    window.RefreshView();
-    window.resize(1024, 768);
-    window.show();
-    QApplication::processEvents();
+    bench::BenchWindow host;
+    auto& window = host.window;
 
     QAction* command = nullptr;
     for (QAction* a : window.findChildren<QAction*>())

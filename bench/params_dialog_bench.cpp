@@ -14,14 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/MainFrm.h"
-#include "app/Q318con.h"
+#include "BenchWindow.h"
 #include "document/Q318conDoc.h"
-#include "qt/QtPrompter.h"
 #include "qt/TemplateView.h"
-#include "qt/frame/FramePrompter.h"
-#include "qt/frame/MainWindow.h"
-#include "ui/Clock.h"
 
 using namespace q318;
 
@@ -97,17 +92,9 @@ int main(int argc, char** argv)
     int qargc = 1;
     QApplication qapp(qargc, argv);
 
-    qt::QtPrompter qtPrompter;
-    qt::frame::FramePrompter prompter(qtPrompter, false);
-    document::CQ318conDoc document(prompter, ui::RealClock::Instance());
-    app::CQ318conApp application;
-    app::CMainFrame frame(document);
-    qt::frame::MainWindow window(frame, application, prompter);
-    qtPrompter.SetWindow(&window);
-    window.RefreshView();
-    window.resize(1024, 768);
-    window.show();
-    QApplication::processEvents();
+    bench::BenchWindow host;
+    auto& window = host.window;
+    auto& document = host.document;
 
     PaintWatch watch;
     qapp.installEventFilter(&watch);
