@@ -173,8 +173,8 @@ int RunLog(const LogRequest& r)
                 std::fputs(CsvRecord(e).c_str(), stdout);
             } else if (r.json) {
                 // The entry as an element of an array printed with an indent of 2.
-                const auto j = nlohmann::json::parse(document::ToJsonLine(e), nullptr, false);
-                std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+                const std::string text =
+                    document::ToJson(e).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
                 std::string indented = "  ";
                 for (char c : text) {
                     indented += c;

@@ -145,9 +145,8 @@ DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portN
     return e;
 }
 
-std::string ToJsonLine(const DeviceLogEntry& e)
+json ToJson(const DeviceLogEntry& e)
 {
-    // Keys in a fixed, readable order.
     json j = json::object();
     j["time"] = e.time;
     j["user"] = e.user;
@@ -168,6 +167,12 @@ std::string ToJsonLine(const DeviceLogEntry& e)
         j["as_found"] = TrimJson(*e.asFound);
     if (e.asLeft)
         j["as_left"] = TrimJson(*e.asLeft);
+    return j;
+}
+
+std::string ToJsonLine(const DeviceLogEntry& e)
+{
+    const json j = ToJson(e);
     // Paths and port names need not be UTF-8; a bad byte must not cost the line.
     return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }

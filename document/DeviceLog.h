@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "link/ConfigRecord.h"
 #include "link/Result.h"
 #include "ui/Prompter.h"
@@ -67,6 +69,8 @@ const char* DeviceTypeName(int deviceType);
 DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portName, const link::CComm& link,
                             std::span<const link::byte> frame, link::Result result);
 
+// The entry as a JSON object (keys as in the line).
+nlohmann::json ToJson(const DeviceLogEntry& entry);
 std::string ToJsonLine(const DeviceLogEntry& entry);  // one line, newline included
 std::optional<DeviceLogEntry> FromJsonLine(const std::string& line);
 

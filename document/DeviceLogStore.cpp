@@ -355,11 +355,12 @@ std::string DeviceLog::OpenLocked(bool create)
     if ((rc = store->Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
         return store->Error(path_, rc, busyMs_);
     store_ = std::move(store);
-    connection_ = store_->db;
     // An import that cannot run now is tried again on the next start; the log works meanwhile.
     if (old)
         if (std::string error = ImportLocked(); !error.empty())
             importNote_ = error;
+    // Only now may a query be interrupted: a new filter in the window must not undo the import.
+    connection_ = store_->db;
     return {};
 }
 
