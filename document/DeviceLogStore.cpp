@@ -1,10 +1,12 @@
 // The device log's SQLite database: opening and checking it, the schema and its migrations,
 // the import of the JSON-lines log of earlier versions, appends and queries.
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -230,6 +232,55 @@ struct DeviceLog::Store {
         return SQLITE_OK;
     }
 
+    // Checks that the file is a device log this version can use and brings a new or older one
+    // to the current schema. `refusal` is set when the file is not to be touched.
+    int SetUp(const std::string& path, std::string& refusal)
+    {
+        int version = 0, appId = 0, tables = 0;
+        {
+            // One statement, so one read of the header and the schema together.
+            Statement st;
+            int rc = Prepare("SELECT (SELECT user_version FROM pragma_user_version),"
+                             " (SELECT application_id FROM pragma_application_id),"
+                             " (SELECT count(*) FROM sqlite_master)",
+                             st);
+            if (rc != SQLITE_OK || (rc = sqlite3_step(st.s)) != SQLITE_ROW)
+                return rc;
+            version = sqlite3_column_int(st.s, 0);
+            appId = sqlite3_column_int(st.s, 1);
+            tables = sqlite3_column_int(st.s, 2);
+        }
+        if (appId != kApplicationId && (appId != 0 || tables > 0)) {
+            refusal = path + ": is a database of another program, not the device log; it is left as it is";
+            return SQLITE_OK;
+        }
+        if (version > DeviceLog::kSchemaVersion) {
+            refusal = path + ": was written by a newer version of this program (log format " + std::to_string(version) +
+                      ", this one knows up to " + std::to_string(DeviceLog::kSchemaVersion) + "); it is left as it is";
+            return SQLITE_OK;
+        }
+        if (version == DeviceLog::kSchemaVersion)
+            return SQLITE_OK;
+        // WAL before the first table: readers never wait for a writer.
+        int rc = Exec("PRAGMA journal_mode=WAL");
+        if (rc != SQLITE_OK || (rc = Exec("BEGIN IMMEDIATE")) != SQLITE_OK)
+            return rc;
+        // Another program may have made or migrated it while this one waited.
+        rc = Pragma("user_version", version);
+        for (; rc == SQLITE_OK && version < DeviceLog::kSchemaVersion; ++version)
+            rc = Exec(kMigrations[version]);
+        if (rc == SQLITE_OK) {
+            const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                      ";PRAGMA user_version=" + std::to_string(DeviceLog::kSchemaVersion);
+            rc = Exec(stamp.c_str());
+        }
+        if (rc == SQLITE_OK)
+            rc = Exec("COMMIT");
+        if (rc != SQLITE_OK)
+            Exec("ROLLBACK");
+        return rc;
+    }
+
     int Insert(const DeviceLogEntry& e)
     {
         if (!insert.s) {
@@ -309,49 +360,17 @@ std::string DeviceLog::OpenLocked(bool create)
     sqlite3_extended_result_codes(store->db, 1);
     sqlite3_busy_timeout(store->db, busyMs_);
 
-    int version = 0, appId = 0, tables = 0;
-    if ((rc = store->Pragma("user_version", version)) != SQLITE_OK ||
-        (rc = store->Pragma("application_id", appId)) != SQLITE_OK)
+    // SQLite answers some races of programs opening a new database at once (switching it to
+    // WAL, recovering the WAL index) with "busy" without waiting: those are tried again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
+    std::string refusal;
+    while ((rc = store->SetUp(path_, refusal)) != SQLITE_OK && (rc & 0xFF) == SQLITE_BUSY &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!refusal.empty())
+        return refusal;
+    if (rc != SQLITE_OK)
         return store->Error(path_, rc, busyMs_);
-    {
-        Statement st;
-        if ((rc = store->Prepare("SELECT count(*) FROM sqlite_master", st)) != SQLITE_OK ||
-            (rc = sqlite3_step(st.s)) != SQLITE_ROW)
-            return store->Error(path_, rc, busyMs_);
-        tables = sqlite3_column_int(st.s, 0);
-    }
-    if (appId != kApplicationId && (appId != 0 || tables > 0))
-        return path_ + ": is a database of another program, not the device log; it is left as it is";
-    if (version > kSchemaVersion)
-        return path_ + ": was written by a newer version of this program (log format " + std::to_string(version) +
-               ", this one knows up to " + std::to_string(kSchemaVersion) + "); it is left as it is";
-
-    if (version < kSchemaVersion) {
-        // WAL before the first table: readers never wait for a writer.
-        if ((rc = store->Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK)
-            return store->Error(path_, rc, busyMs_);
-        if ((rc = store->Exec("BEGIN IMMEDIATE")) != SQLITE_OK)
-            return store->Error(path_, rc, busyMs_);
-        // Another program may have made or migrated it while this one waited.
-        if ((rc = store->Pragma("user_version", version)) != SQLITE_OK) {
-            store->Exec("ROLLBACK");
-            return store->Error(path_, rc, busyMs_);
-        }
-        for (; version < kSchemaVersion && rc == SQLITE_OK; ++version)
-            rc = store->Exec(kMigrations[version]);
-        if (rc == SQLITE_OK) {
-            const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                      ";PRAGMA user_version=" + std::to_string(kSchemaVersion);
-            rc = store->Exec(stamp.c_str());
-        }
-        if (rc == SQLITE_OK)
-            rc = store->Exec("COMMIT");
-        if (rc != SQLITE_OK) {
-            const std::string error = store->Error(path_, rc, busyMs_);
-            store->Exec("ROLLBACK");
-            return error;
-        }
-    }
     if ((rc = store->Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
         return store->Error(path_, rc, busyMs_);
     store_ = std::move(store);
@@ -485,16 +504,21 @@ std::string DeviceLog::ImportLocked()
 std::string DeviceLog::InsertLocked(const DeviceLogEntry& entry)
 {
     Store& s = *store_;
-    int rc = s.Exec("BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK)
-        rc = s.Insert(entry);
-    if (rc == SQLITE_OK)
-        rc = s.Exec("COMMIT");
-    if (rc == SQLITE_OK)
-        return {};
-    const std::string error = s.Error(path_, rc, busyMs_);
-    s.Exec("ROLLBACK");
-    return error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
+    for (;;) {
+        int rc = s.Exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK)
+            rc = s.Insert(entry);
+        if (rc == SQLITE_OK)
+            rc = s.Exec("COMMIT");
+        if (rc == SQLITE_OK)
+            return {};
+        s.Exec("ROLLBACK");
+        // A "busy" that came back at once (a WAL race, not a lock held) is tried again.
+        if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            return s.Error(path_, rc, busyMs_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string DeviceLog::Append(const DeviceLogEntry& entry)

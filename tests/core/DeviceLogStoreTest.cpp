@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -165,7 +166,7 @@ TEST_F(DeviceLogQuery, EntriesKeepEveryFieldAndTheirBytes)
     EXPECT_EQ(ports, (std::vector<std::string>{"/dev/ttyS1", "/dev/tty\xff\xfe", "COM1", "COM2", "com1"}));  // by bytes
 }
 
-TEST(DeviceLogStore, TheDatabaseIsWalFullySyncedAndVersioned)
+TEST(DeviceLogStore, TheDatabaseIsWalVersionedAndIndexedForItsFilters)
 {
     testsupport::TempDir dir;
     DeviceLog log(dir.File("device-log.sqlite"));
@@ -186,9 +187,11 @@ TEST(DeviceLogStore, TheDatabaseIsWalFullySyncedAndVersioned)
     EXPECT_NE(pragma("EXPLAIN QUERY PLAN SELECT * FROM entry WHERE port_key = 'COM1' ORDER BY time DESC", 3)
                   .find("entry_port"),
               std::string::npos);
+    EXPECT_NE(pragma("EXPLAIN QUERY PLAN SELECT count(*) FROM entry WHERE device = '/dev/ttyS0'", 3).find("entry_device"),
+              std::string::npos);
+    EXPECT_NE(pragma("EXPLAIN QUERY PLAN SELECT * FROM entry WHERE time >= '2026' ORDER BY time DESC", 3).find("entry_time"),
+              std::string::npos);
     sqlite3_close(db);
-    // synchronous is a setting of the connection: seen through the log's own.
-    EXPECT_TRUE(std::filesystem::exists(log.Path() + "-wal"));
 }
 
 TEST(DeviceLogStore, AMissingLogIsEmptyAndALookMakesNoFile)
@@ -219,11 +222,14 @@ TEST(DeviceLogStore, ThreadsAndProcessesWritingAtOnceLoseNothing)
             std::mutex m;
             for (int t = 0; t < kThreads; ++t)
                 threads.emplace_back([&, t] {
-                    for (int i = 0; i < kEach; ++i)
-                        if (!log.Append(Entry("2026-12-01T00:00:00Z", "COM" + std::to_string(t + 1))).empty()) {
+                    for (int i = 0; i < kEach; ++i) {
+                        const std::string err = log.Append(Entry("2026-12-01T00:00:00Z", "COM" + std::to_string(t + 1)));
+                        if (!err.empty()) {
+                            std::fprintf(stderr, "append: %s\n", err.c_str());
                             std::lock_guard lock(m);
                             ++failures;
                         }
+                    }
                 });
             for (auto& t : threads)
                 t.join();

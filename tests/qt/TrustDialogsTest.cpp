@@ -153,6 +153,18 @@ TEST(DeviceLogModel, FetchesAPageAtATimeNewestFirstAndCountsTheMatches)
     model.SetFilter({}, QStringLiteral("relay off"));
     ASSERT_TRUE(qttest::SpinUntil([&] { return model.rowCount() == 1 && matches == 1u; }));
     EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("2026-12-01T00:17:00Z"));
+
+    // A filter changed before the answers of the last one came: only the new one's arrive.
+    int pages = 0;
+    QObject::connect(&model, &qt::DeviceLogModel::PageArrived, [&](int) { ++pages; });
+    matches = 0;
+    model.SetFilter(QStringLiteral("COM3"), {});
+    model.SetFilter(QStringLiteral("COM1"), {});
+    ASSERT_TRUE(qttest::SpinUntil([&] { return matches > 0; }));
+    EXPECT_EQ(matches, 300u);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("COM1"));
 }
 
 TEST(DifferencesWindow, ListsEveryMemberWithBothValues)
