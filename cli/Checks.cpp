@@ -168,7 +168,7 @@ int RunLog(const LogRequest& r)
         std::string line;
         if (r.csv)
             std::fputs(kCsvHeader, stdout);
-        error = log.Query({filter, 0, limit}, [&](document::DeviceLogEntry&& e) {
+        error = log.Query({filter, 0, limit, !r.json && !r.csv}, [&](document::DeviceLogEntry&& e) {
             if (r.csv) {
                 std::fputs(CsvRecord(e).c_str(), stdout);
             } else if (r.json) {

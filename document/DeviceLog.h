@@ -95,6 +95,9 @@ struct LogQuery {
     LogFilter filter;
     std::size_t offset = 0;  // newest first: how many matches to pass over
     std::size_t limit = 0;   // 0: every match
+    // Only what a line of text shows: time, user, host, port, device, command, device type,
+    // outcome, file, message (the others stay empty), for long listings.
+    bool brief = false;
 };
 
 struct LogContents {

@@ -79,6 +79,11 @@ constexpr const char* kDropFilterIndexes =
     "DROP INDEX entry_time; DROP INDEX entry_port; DROP INDEX entry_device; DROP INDEX entry_command;"
     "DROP INDEX entry_file; DROP INDEX entry_ok;";
 
+// The columns a line of text shows, the others as constants, in the order of kColumns.
+constexpr const char* kBriefColumns =
+    "time, user, host, port, device, command, device_type, file, '', outcome, message, '', NULL, "
+    "NULL, NULL, NULL, NULL";
+
 constexpr const char* kColumns =
     "time, user, host, port, device, command, device_type, file, frame_sha256, outcome, message, detail, output, "
     "found_span, found_zero, left_span, left_zero";
@@ -105,10 +110,22 @@ void BindInt(sqlite3_stmt* s, int i, std::optional<int> v)
         sqlite3_bind_null(s, i);
 }
 
+// Into `out`, reusing its buffer: a long listing then allocates nothing per row.
+void Text(sqlite3_stmt* s, int i, std::string& out)
+{
+    // As blob: the stored bytes as they are, without a look at their encoding.
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+    if (p)
+        out.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+    else
+        out.clear();
+}
+
 std::string Text(sqlite3_stmt* s, int i)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
+    std::string out;
+    Text(s, i, out);
+    return out;
 }
 
 std::optional<int> Int(sqlite3_stmt* s, int i)
@@ -118,28 +135,16 @@ std::optional<int> Int(sqlite3_stmt* s, int i)
     return sqlite3_column_int(s, i);
 }
 
-DeviceLogEntry EntryAt(sqlite3_stmt* s)
+void EntryAt(sqlite3_stmt* s, DeviceLogEntry& e)
 {
-    DeviceLogEntry e;
-    e.time = Text(s, 0);
-    e.user = Text(s, 1);
-    e.host = Text(s, 2);
-    e.port = Text(s, 3);
-    e.device = Text(s, 4);
-    e.command = Text(s, 5);
-    e.deviceType = Text(s, 6);
-    e.file = Text(s, 7);
-    e.frameSha256 = Text(s, 8);
-    e.outcome = Text(s, 9);
-    e.message = Text(s, 10);
-    e.detail = Text(s, 11);
+    int i = 0;
+    for (std::string* field : {&e.time, &e.user, &e.host, &e.port, &e.device, &e.command, &e.deviceType, &e.file,
+                               &e.frameSha256, &e.outcome, &e.message, &e.detail})
+        Text(s, i++, *field);
     e.output = Int(s, 12);
     const auto fs = Int(s, 13), fz = Int(s, 14), ls = Int(s, 15), lz = Int(s, 16);
-    if (fs && fz)
-        e.asFound = TrimValues{*fs, *fz};
-    if (ls && lz)
-        e.asLeft = TrimValues{*ls, *lz};
-    return e;
+    e.asFound = fs && fz ? std::optional<TrimValues>(TrimValues{*fs, *fz}) : std::nullopt;
+    e.asLeft = ls && lz ? std::optional<TrimValues>(TrimValues{*ls, *lz}) : std::nullopt;
 }
 
 std::string PortKey(const std::string& port)
@@ -620,9 +625,10 @@ std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceL
     const std::string cond = Conditions(f, binds);
     const std::string limit = q.limit == 0 ? "-1" : std::to_string(q.limit);
     const std::string page = " LIMIT " + limit + " OFFSET " + std::to_string(q.offset);
+    const char* columns = q.brief ? kBriefColumns : kColumns;
     std::string sql;
     if (f.port.empty()) {
-        sql = std::string("SELECT ") + kColumns + " FROM entry WHERE 1" + cond + " ORDER BY time DESC, id DESC" + page;
+        sql = std::string("SELECT ") + columns + " FROM entry WHERE 1" + cond + " ORDER BY time DESC, id DESC" + page;
     } else {
         // A port is its name or its device path; each side walks its own index newest first
         // and stops at the page's end, then the two are merged.
@@ -636,7 +642,7 @@ std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceL
               " ORDER BY time DESC, id DESC LIMIT " + reach + ")"
               " UNION SELECT id FROM (SELECT id FROM entry WHERE device = " + device + cond +
               " ORDER BY time DESC, id DESC LIMIT " + reach + "))"
-              " SELECT " + kColumns + " FROM hit CROSS JOIN entry ON entry.id = hit.id"
+              " SELECT " + columns + " FROM hit CROSS JOIN entry ON entry.id = hit.id"
               " ORDER BY entry.time DESC, entry.id DESC" + page;
     }
     Statement st;
@@ -644,8 +650,11 @@ std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceL
     if (rc != SQLITE_OK)
         return store_->Error(path_, rc, busyMs_);
     BindAll(st.s, binds);
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-        each(EntryAt(st.s));
+    DeviceLogEntry entry;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        EntryAt(st.s, entry);
+        each(std::move(entry));
+    }
     return rc == SQLITE_DONE ? std::string() : store_->Error(path_, rc, busyMs_);
 }
 
