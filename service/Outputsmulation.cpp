@@ -60,6 +60,11 @@ ui::DialogTemplate COutputsmulation::MakeTemplate()
         {kIdOk, ControlKind::Button, "OK", 161, 96, 50, 14, kHidden | kDisabled},
         {kIdCancel, ControlKind::Button, "Exit", 161, 110, 50, 14},
     };
+    // The value and unit fields sit in their output's group without a label of their own.
+    t.SetAccessibleName(kOut2Value, "Output 2 value");
+    t.SetAccessibleName(kOut2Unit, "Output 2 unit");
+    t.SetAccessibleName(kOut1Value, "Output 1 value");
+    t.SetAccessibleName(kOut1Unit, "Output 1 unit");
     return t;
 }
 
@@ -182,8 +187,12 @@ void COutputsmulation::Drive(const Output& out)
         const link::byte channel = out.channel;
         char detail[64];
         std::snprintf(detail, sizeof detail, "output %d: %.3f %s", channel == 1 ? 2 : 1, value, current ? "mA" : "V");
-        NoteFailure(Change("simulate-output", link::SimulateOutputFrame(value, current, channel), detail,
-                           [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); }));
+        const link::Result result = Change("simulate-output", link::SimulateOutputFrame(value, current, channel),
+                                           detail, [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); });
+        NoteFailure(result);
+        const int output = channel == 1 ? 2 : 1;
+        Prompt().Status(link::Succeeded(result) ? texts::OutputDriven(output, value, current != 0)
+                                                : texts::OutputNotDriven(output));
     }
     Link.ClosePort();
 }
@@ -210,8 +219,10 @@ bool COutputsmulation::SwitchRelay(bool on)
         return false;
     Link.GetClock().Sleep(kActionDelayMs);
     const link::byte state = on ? 1 : 0;
-    NoteFailure(Change(on ? "relay on" : "relay off", link::SetRelayFrame(state), {},
-                       [&](link::CComm& l) { return l.SetRelay(state); }));
+    const link::Result result =
+        Change(on ? "relay on" : "relay off", link::SetRelayFrame(state), {}, [&](link::CComm& l) { return l.SetRelay(state); });
+    NoteFailure(result);
+    Prompt().Status(link::Succeeded(result) ? texts::RelaySwitched(on) : texts::RelayNotSwitched(on));
     Link.ClosePort();
     return true;
 }
@@ -221,11 +232,14 @@ void COutputsmulation::Exit()
     if (OpenLink()) {
         UpdateData(true);
         Link.GetClock().Sleep(kActionDelayMs);
-        NoteFailure(Change("end-simulation", link::EndSimulationFrame(), {},
-                           [](link::CComm& l) { return l.EndSimulation(); }));
+        const link::Result result =
+            Change("end-simulation", link::EndSimulationFrame(), {}, [](link::CComm& l) { return l.EndSimulation(); });
+        NoteFailure(result);
+        Prompt().Status(link::Succeeded(result) ? texts::kSimulationEnded : texts::kSimulationNotEnded);
         Link.ClosePort();
     } else {
         Prompt().Message(link::msg::kStillSimulating);
+        Prompt().Status(texts::kSimulationNotEnded);
     }
     EndDialog(ui::kIdCancel);
 }

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -111,7 +112,8 @@ MainWindow::MainWindow(app::CMainFrame& frame, app::CQ318conApp& application, Fr
     InitHelpResource();
     InstallPictureProvider();
     setObjectName(QStringLiteral("mainFrame"));
-    setWindowTitle(QString::fromUtf8(app::CMainFrame::Title()));
+    // The title is the product's; "*" after it says the configuration has unsaved changes.
+    setWindowTitle(QString::fromUtf8(app::CMainFrame::Title()) + QStringLiteral("[*]"));
     setWindowIcon(QIcon(AppIconPixmap(32)));
 
     WireFrameworkCommands();
@@ -130,6 +132,13 @@ MainWindow::MainWindow(app::CMainFrame& frame, app::CQ318conApp& application, Fr
 
     prompter_.SetRefreshHandler([this] { RefreshView(); });
     prompter_.SetProgressHandler([this](const std::string& text) { ShowProgress(text); });
+    prompter_.SetStatusHandler([this](const std::string& text) { ShowStatus(text); });
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setSingleShot(true);
+    connect(statusTimer_, &QTimer::timeout, this, [this] {
+        statusText_.clear();
+        ShowIdle();
+    });
     frame_.SetDeviceRunner([this](const app::CMainFrame::Handler& run) { RunDeviceCommand(run); });
 
     UpdateActions();
@@ -147,6 +156,7 @@ MainWindow::~MainWindow()
     frame_.Document().OnDifferences = nullptr;
     prompter_.SetRefreshHandler(nullptr);
     prompter_.SetProgressHandler(nullptr);
+    prompter_.SetStatusHandler(nullptr);
     delete help_.data();
 }
 
@@ -184,7 +194,10 @@ QAction* MainWindow::MakeAction(int id, const QString& text, QObject* owner)
     auto* action = new QAction(text, owner);
     action->setData(id);
     action->setIconVisibleInMenu(false);
-    connect(action, &QAction::triggered, this, [this, id] { frame_.OnCommand(id); });
+    connect(action, &QAction::triggered, this, [this, id] {
+        frame_.OnCommand(id);
+        UpdateModified();
+    });
     connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
     return action;
 }
@@ -369,7 +382,20 @@ void MainWindow::ShowPrompt(int id)
 
 void MainWindow::ShowIdle()
 {
-    message_->setText(busy_ && !progressText_.empty() ? Q(progressText_) : QString::fromUtf8(app::kIdleMessage));
+    if (busy_ && !progressText_.empty())
+        message_->setText(Q(progressText_));
+    else if (!statusText_.empty())
+        message_->setText(Q(statusText_));
+    else
+        message_->setText(QString::fromUtf8(app::kIdleMessage));
+}
+
+// What was just done stays in the message pane for a while, then "Ready" comes back.
+void MainWindow::ShowStatus(const std::string& text)
+{
+    statusText_ = text;
+    statusTimer_->start(kStatusShownMs);
+    ShowIdle();
 }
 
 void MainWindow::ShowProgress(const std::string& text)
@@ -385,6 +411,13 @@ void MainWindow::RefreshView()
     const view::DisplayTexts& texts = texts_.Rebuild(frame_.Document().Comm);
     for (const view::DisplayText& t : texts)
         formDialog_->SetDlgItemText(t.id, t.text);
+    if (!busy_)
+        UpdateModified();
+}
+
+void MainWindow::UpdateModified()
+{
+    setWindowModified(frame_.Document().IsModified());
 }
 
 // A device command blocks for seconds (the 1200 ms settle time and the exchanges). It runs on
@@ -415,6 +448,7 @@ void MainWindow::RunDeviceCommand(const app::CMainFrame::Handler& run)
     }
     progressText_.clear();
     ShowIdle();
+    UpdateModified();
 }
 
 void MainWindow::ShowHelp()
@@ -508,8 +542,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (!AcceleratorKey(*key, modifiers, code) || app::CommandForKey(modifiers, code) == 0)
         return false;
     event->accept();
-    if (type == QEvent::KeyPress)
+    if (type == QEvent::KeyPress) {
         frame_.TranslateAccelerator(modifiers, code);
+        UpdateModified();
+    }
     return true;
 }
 
@@ -524,7 +560,7 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (busy_) {
+    if (busy_ || !frame_.Document().SaveModified()) {
         event->ignore();
         return;
     }

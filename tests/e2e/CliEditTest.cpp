@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "ui/DialogDriver.h"
 #include "view/ViewTexts.h"
+#include "support/ParamName.h"
 
 using namespace q318;
 
@@ -186,6 +187,11 @@ struct ImpossibleCase {
     const char* message;
 };
 
+void PrintTo(const ImpossibleCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.script));
+}
+
 class CliEditImpossible : public CliEdit, public testing::WithParamInterface<ImpossibleCase> {};
 
 TEST_P(CliEditImpossible, EndsWithExitTwoAndSavesNothing)
@@ -206,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ImpossibleCase{"click 4711\n", "error: script line 1: click 4711: not possible\n"},
                     ImpossibleCase{"ok\nshow\n", "error: script line 2: show: not possible\n"},
                     ImpossibleCase{"click 1134\nselect 1004 0\n", "error: script line 2: select 1004 0: not possible\n"},
-                    ImpossibleCase{"# comment\npress 1\n", "error: script line 2: press 1: not possible\n"}));
+                    ImpossibleCase{"# comment\npress 1\n", "error: script line 2: press 1: not possible\n"}),
+    [](const auto& info) { return testsupport::ParamName(info.param.script); });
 
 TEST_F(CliEdit, AClickOnAnInertBoxIsPossibleAndRefusedByTheDialog)
 {
@@ -222,6 +229,12 @@ struct PairCase {
     std::vector<std::string> args;
     const char* script;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    for (const auto& a : c.args)
+        *os << a << ' ';
+}
 
 class CliPrintScript : public testing::TestWithParam<PairCase> {};
 
@@ -256,7 +269,14 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{{"trip", "off-delay=2", "led=on", "point=12.5", "type=high", "relay=deenergized", "hysteresis=1",
                   "on-delay=3"},
                  "click 1135\nclick 1138\nclick 1139\ntype 1004 12.5\ntype 1005 1\ntype 1006 3\ntype 1007 2\nok\n"},
-        PairCase{{"trip", "TYPE=None"}, "click 1133\nok\n"}));
+        PairCase{{"trip", "TYPE=None"}, "click 1133\nok\n"}),
+    [](const auto& info) {
+        const auto& args = info.param.args;
+        std::string name = args[0] + "_" + testsupport::ParamName(args[1]);
+        if (args.size() > 2)
+            name += "_and_" + std::to_string(args.size() - 2) + "_more";
+        return name;
+    });
 
 TEST(CliEditUsage, UnknownKeysAndValuesAreUsageErrors)
 {
@@ -279,6 +299,62 @@ TEST_F(CliEdit, AListTextTheDialogDoesNotOfferIsNotPossible)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "error: script line 1: select-text 1053 Pt 100: not possible\n");
 }
+
+// A pair the dialog cannot take is told by its key, with the reason and the way out.
+struct ExplainCase {
+    const char* name;
+    std::vector<std::string> args;  // after the command's FILE
+    std::string err;                // the whole of stderr, or its start when it ends in "..."
+    int status;
+};
+
+void PrintTo(const ExplainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliEditExplains : public CliEdit, public testing::WithParamInterface<ExplainCase> {};
+
+TEST_P(CliEditExplains, NamesTheKeyTheReasonAndTheWayOut)
+{
+    const ExplainCase& c = GetParam();
+    const std::string in = File("in.velt");
+    const std::string out = dir.File("out.velt");
+    std::vector<std::string> args{c.args.front(), in};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    args.insert(args.end(), {"--out", out});
+    const auto r = Cli(args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.err.size() > 3 && c.err.compare(c.err.size() - 3, 3, "...") == 0)
+        EXPECT_EQ(r.err.rfind(c.err.substr(0, c.err.size() - 3), 0), 0u) << r.err;
+    else
+        EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CliEditExplains,
+    testing::Values(
+        ExplainCase{"FieldBlockedByABox",
+                    {"set", "open-circuit=hold", "out2-open=50"},
+                    "error: out2-open cannot be set while open-circuit=hold (use open-circuit=value instead)\n",
+                    2},
+        ExplainCase{"FieldBlockedByTheConnection",
+                    {"set", "input=resistance", "connection=3-wire", "lead=2"},
+                    "error: lead cannot be set while connection=3-wire (use connection=2-wire instead)\n",
+                    2},
+        ExplainCase{"ListItemNotOffered",
+                    {"set", "input=temperature", "connection=tc-internal", "sensor=pt100"},
+                    "error: sensor=pt100 is not offered for connection=tc-internal; one of: b, e, j, k, l, n, r, "
+                    "s, t, u\n",
+                    2},
+        ExplainCase{"UnknownKey", {"set", "bogus=1"},
+                    "q318cli: unknown key 'bogus' for set; keys: input, connection, sensor, out2, direction, ...", 2},
+        ExplainCase{"UnknownValue", {"set", "sensor=xyz"},
+                    "q318cli: unknown value 'xyz' for sensor; one of: b, e, j, k, l, n, ...", 2},
+        ExplainCase{"ValueRefusedOnOk", {"set", "high=99999"},
+                    "error: Allowed Min/Max limits between -40 to +40 V\nerror: high=99999 was refused\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliEdit, SetRefusesAMalformedNumberWithTheFieldsMessage)
 {
