@@ -392,13 +392,15 @@ class Edit;
 // when one other KEY=VALUE would let it through, that pair.
 struct Explainer {
     const EditRequest& request;
-    std::function<bool(const std::vector<std::string>& pairs)> plays;  // a trial run
+    // A trial run of the request with other pairs (and another device, when given).
+    std::function<bool(const std::vector<std::string>& pairs, const std::optional<std::string>& device)> plays;
 
     std::string Explain(const std::string& key, const std::string& value, const ui::Controls& c) const
     {
         const KeyTable& keys = KeysOf(request.kind);
         const Key& k = *FindKey(keys, key);
         const std::string pair = key + "=" + value;
+        std::string what = k.group == Group::Edit ? key + " cannot be set" : pair + " cannot be chosen";
         if (k.group == Group::List && c.Exists(k.control) && c.Visible(k.control) && c.Enabled(k.control)) {
             // The list is there, without this item: say what it offers.
             std::string offered;
@@ -407,21 +409,54 @@ struct Explainer {
                     if (text == RightTrimmedText(item))
                         offered += (offered.empty() ? "" : ", ") + v;
             const std::string context = Context(key, c);
-            std::string out = pair + " is not offered" + (context.empty() ? "" : " for " + context);
-            return out + (offered.empty() ? "" : "; one of: " + offered);
+            const std::string out = pair + " is not offered" + (context.empty() ? "" : " for " + context);
+            if (!offered.empty())
+                return out + "; one of: " + offered;
+            what = out;
         }
-        const std::string what = k.group == Group::Edit ? key + " cannot be set" : pair + " cannot be chosen";
-        const auto way = WayOut(key);
+        const std::string why = WhyNot(c, k.group == Group::Box ? k.boxes.at(Lower(value)) : k.control);
+        if (const auto device = OtherDevice())
+            return what + ": " + why + " (add --device " + *device + ")";
+        auto way = WayOut(key);
         if (!way)
-            return what + ": " + WhyNot(c, k.group == Group::Box ? k.boxes.at(Lower(value)) : k.control);
-        const auto& [otherKey, otherValue] = *way;
-        const std::string now = CurrentValue(*FindKey(keys, otherKey), c, Given(otherKey));
-        const bool given = !Given(otherKey).empty();
-        return what + (now.empty() ? "" : " while " + otherKey + "=" + now) + " (" + (given ? "use " : "add ") +
-               otherKey + "=" + otherValue + (given ? " instead" : "") + ")";
+            return what + ": " + why;
+        std::sort(way->begin(), way->end(), [&](const auto& a, const auto& b) { return Rank(a.first) < Rank(b.first); });
+        // What stands in the way now, and what would let the pair through.
+        std::string now, add, use;
+        for (const auto& [otherKey, otherValue] : *way) {
+            const std::string current = CurrentValue(*FindKey(keys, otherKey), c, Given(otherKey));
+            if (!current.empty() && current != otherValue && what.find(otherKey + "=" + current) == std::string::npos)
+                now += (now.empty() ? "" : ", ") + otherKey + "=" + current;
+            std::string& list = Given(otherKey).empty() ? add : use;
+            list += (list.empty() ? "" : " ") + otherKey + "=" + otherValue;
+        }
+        std::string change = add.empty() ? "" : "add " + add;
+        if (!use.empty())
+            change += (change.empty() ? "use " : " and use ") + use + " instead";
+        return what + (now.empty() ? "" : " while " + now) + " (" + change + ")";
     }
 
 private:
+    std::size_t Rank(const std::string& key) const
+    {
+        const KeyTable& keys = KeysOf(request.kind);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i].first == key)
+                return i;
+        return keys.size();
+    }
+
+    // The parameter settings of another device that take the request as it is.
+    std::optional<std::string> OtherDevice() const
+    {
+        if (request.kind == EditKind::Trip || request.device)
+            return std::nullopt;
+        for (const char* device : {"kvt", "hx40b", "q318"})
+            if (plays(request.pairs, std::string(device)))
+                return std::string(device);
+        return std::nullopt;
+    }
+
     std::string Given(const std::string& key) const
     {
         std::string value;
@@ -449,40 +484,58 @@ private:
         return context;
     }
 
-    // One other KEY=VALUE that lets the whole request through up to the dialog's OK: option
-    // boxes first (they switch single fields), then the lists nearest to the key.
-    std::optional<std::pair<std::string, std::string>> WayOut(const std::string& key) const
+    using Change = std::vector<std::pair<std::string, std::string>>;
+
+    // The request with these keys set to these values instead.
+    std::vector<std::string> With(const Change& change) const
+    {
+        std::vector<std::string> pairs;
+        for (const auto& p : request.pairs) {
+            const auto eq = p.find('=');
+            const std::string k = eq == std::string::npos ? std::string() : Lower(Trim(p.substr(0, eq)));
+            if (std::none_of(change.begin(), change.end(), [&](const auto& c) { return c.first == k; }))
+                pairs.push_back(p);
+        }
+        for (const auto& [k, v] : change)
+            pairs.push_back(k + "=" + v);
+        return pairs;
+    }
+
+    // One other KEY=VALUE, or else two, that let the whole request through up to the dialog's
+    // OK: option boxes first (they switch single fields), then the lists nearest to the key.
+    std::optional<Change> WayOut(const std::string& key) const
     {
         const KeyTable& keys = KeysOf(request.kind);
-        std::vector<const std::pair<std::string, Key>*> order;
+        std::vector<std::pair<std::string, std::string>> candidates;  // in the order tried
+        auto add = [&](const std::pair<std::string, Key>& entry) {
+            const std::string given = Given(entry.first);
+            if (entry.second.group == Group::Box) {
+                for (const auto& [v, box] : entry.second.boxes)
+                    if (v != given)
+                        candidates.emplace_back(entry.first, v);
+            } else {
+                for (const auto& [v, text] : entry.second.choices)
+                    if (v != given)
+                        candidates.emplace_back(entry.first, v);
+            }
+        };
         for (const auto& entry : keys)
             if (entry.second.group == Group::Box && entry.first != key)
-                order.push_back(&entry);
+                add(entry);
         for (auto it = keys.rbegin(); it != keys.rend(); ++it)
             if (it->second.group == Group::List && it->first != key)
-                order.push_back(&*it);
-        for (const auto* entry : order) {
-            const std::string given = Given(entry->first);
-            std::vector<std::string> values;
-            if (entry->second.group == Group::Box)
-                for (const auto& [v, box] : entry->second.boxes)
-                    values.push_back(v);
-            else
-                for (const auto& [v, text] : entry->second.choices)
-                    values.push_back(v);
-            for (const std::string& v : values) {
-                if (v == given)
-                    continue;
-                std::vector<std::string> pairs;
-                for (const auto& p : request.pairs) {
-                    const auto eq = p.find('=');
-                    if (eq == std::string::npos || Lower(Trim(p.substr(0, eq))) != entry->first)
-                        pairs.push_back(p);
-                }
-                pairs.push_back(entry->first + "=" + v);
-                if (plays(pairs))
-                    return std::make_pair(entry->first, v);
-            }
+                add(*it);
+        for (const auto& c : candidates)
+            if (plays(With({c}), request.device))
+                return Change{c};
+        // Two at once: a list (what is measured and how) with anything else.
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (FindKey(keys, candidates[i].first)->group != Group::List)
+                continue;
+            for (std::size_t j = 0; j < candidates.size(); ++j)
+                if (candidates[j].first != candidates[i].first &&
+                    plays(With({candidates[i], candidates[j]}), request.device))
+                    return Change{candidates[i], candidates[j]};
         }
         return std::nullopt;
     }
@@ -574,9 +627,10 @@ public:
             const std::size_t index = static_cast<std::size_t>(a.lineNumber) - 1;
             if (index >= origins_.size() || origins_[index].first.empty())
                 return;
-            Explainer explainer{r_, [this](const std::vector<std::string>& pairs) {
+            Explainer explainer{r_, [this](const std::vector<std::string>& pairs, const std::optional<std::string>& device) {
                                     EditRequest trial = r_;
                                     trial.pairs = pairs;
+                                    trial.device = device;
                                     trial.script.reset();
                                     return Edit(trial, true).Plays();
                                 }};

@@ -140,6 +140,7 @@ MainWindow::MainWindow(app::CMainFrame& frame, app::CQ318conApp& application, Fr
         ShowIdle();
     });
     frame_.SetDeviceRunner([this](const app::CMainFrame::Handler& run) { RunDeviceCommand(run); });
+    frame_.SetAfterCommand([this] { UpdateModified(); });
 
     UpdateActions();
     qApp->installEventFilter(this);
@@ -149,6 +150,7 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     frame_.SetDeviceRunner(nullptr);
+    frame_.SetAfterCommand(nullptr);
     for (int id : {app::ID_APP_EXIT, app::ID_VIEW_TOOLBAR, app::ID_VIEW_STATUS_BAR, app::ID_HELP_INDEX,
                    app::ID_APP_ABOUT, app::ID_FILE_PRINT, app::ID_FILE_PRINT_DIRECT, app::ID_FILE_PRINT_PREVIEW,
                    app::ID_VIEW_DEVICE_LOG})
@@ -194,10 +196,7 @@ QAction* MainWindow::MakeAction(int id, const QString& text, QObject* owner)
     auto* action = new QAction(text, owner);
     action->setData(id);
     action->setIconVisibleInMenu(false);
-    connect(action, &QAction::triggered, this, [this, id] {
-        frame_.OnCommand(id);
-        UpdateModified();
-    });
+    connect(action, &QAction::triggered, this, [this, id] { frame_.OnCommand(id); });
     connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
     return action;
 }
@@ -542,10 +541,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (!AcceleratorKey(*key, modifiers, code) || app::CommandForKey(modifiers, code) == 0)
         return false;
     event->accept();
-    if (type == QEvent::KeyPress) {
+    if (type == QEvent::KeyPress)
         frame_.TranslateAccelerator(modifiers, code);
-        UpdateModified();
-    }
     return true;
 }
 

@@ -97,7 +97,8 @@ TEST_F(CliEdit, RefusedTripSavesNothingAndSaysWhy)
     const std::string out = dir.File("out.velt");
     auto r = Cli({"trip", in, "type=high", "point=-5", "hysteresis=6", "--out", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "note: Allowed Trip point range is -4.00 to 110  \n");
+    // The dialog leaves the focus in the hysteresis, on which the trip point's range depends.
+    EXPECT_EQ(r.err, "note: Allowed Trip point range is -4.00 to 110  \nerror: hysteresis=6 was refused\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
     r = Cli({"trip", in, "type=low", "point=abc", "--out", out, "--json"});
@@ -117,7 +118,8 @@ TEST_F(CliEdit, RangeMessagesReachStderrAsTheWindowShowsThem)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "note: Allowed range for Trip Point \nnote:      -10.00 to 110.00 [%]\n"
-              "note: Allowed range for Energizing Delay \nnote:     1.00 to 60.00 [s]\n");
+              "note: Allowed range for Energizing Delay \nnote:     1.00 to 60.00 [s]\n"
+              "error: on-delay=0.5 was refused\n");
 }
 
 TEST_F(CliEdit, TripIsUnavailableWhileTheRelayIsTakenOrOnTheKvt)
@@ -295,7 +297,11 @@ TEST(CliEditUsage, UnknownKeysAndValuesAreUsageErrors)
 TEST_F(CliEdit, AListTextTheDialogDoesNotOfferIsNotPossible)
 {
     const std::string in = File("in.velt");  // voltage: no sensor list
-    const auto r = Cli({"set", in, "sensor=pt100"});
+    auto r = Cli({"set", in, "sensor=pt100"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "error: sensor=pt100 is not offered for input=voltage (add input=temperature connection=rtd-2-wire)\n");
+    // The same line from a script is told by its line.
+    r = Cli({"params", in, "--script", Script("select-text 1053 Pt 100\n")});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "error: script line 1: select-text 1053 Pt 100: not possible\n");
 }
@@ -335,14 +341,19 @@ TEST_P(CliEditExplains, NamesTheKeyTheReasonAndTheWayOut)
 INSTANTIATE_TEST_SUITE_P(
     Pairs, CliEditExplains,
     testing::Values(
-        ExplainCase{"FieldBlockedByABox",
-                    {"set", "open-circuit=hold", "out2-open=50"},
+        ExplainCase{"FieldBlockedByABoxGiven",
+                    {"set", "input=temperature", "open-circuit=hold", "out2-open=50"},
                     "error: out2-open cannot be set while open-circuit=hold (use open-circuit=value instead)\n",
                     2},
-        ExplainCase{"FieldBlockedByTheConnection",
-                    {"set", "input=resistance", "connection=3-wire", "lead=2"},
-                    "error: lead cannot be set while connection=3-wire (use connection=2-wire instead)\n",
+        ExplainCase{"FieldBlockedByTwoChoices",
+                    {"set", "open-circuit=hold", "out2-open=50"},
+                    "error: out2-open cannot be set while input=voltage (add input=average and use "
+                    "open-circuit=value instead)\n",
                     2},
+        ExplainCase{"FieldOfAnotherDevice", {"set", "out1-min=3"},
+                    "error: out1-min cannot be set: it is read-only for this configuration (add --device kvt)\n", 2},
+        ExplainCase{"TripFieldBlockedByTheType", {"trip", "type=none", "point=40"},
+                    "error: point cannot be set while type=none (use type=high instead)\n", 2},
         ExplainCase{"ListItemNotOffered",
                     {"set", "input=temperature", "connection=tc-internal", "sensor=pt100"},
                     "error: sensor=pt100 is not offered for connection=tc-internal; one of: b, e, j, k, l, n, r, "
@@ -356,13 +367,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: Allowed Min/Max limits between -40 to +40 V\nerror: high=99999 was refused\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CliEdit, AFileOnHoldNamesTheBoxThatFreesTheField)
+{
+    const std::string in = File("in.velt");
+    ASSERT_EQ(Cli({"set", in, "input=temperature", "connection=rtd-3-wire", "sensor=pt100", "open-circuit=hold",
+                   "--out", in})
+                  .status,
+              0);
+    const auto r = Cli({"set", in, "out2-open=50"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "error: out2-open cannot be set while open-circuit=hold (add open-circuit=value)\n");
+}
+
 TEST_F(CliEdit, SetRefusesAMalformedNumberWithTheFieldsMessage)
 {
     const std::string in = File("in.velt");
     const std::string out = dir.File("out.velt");
     const auto r = Cli({"set", in, "out2-max=1e39", "--out", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: This field needs a number, for example 12.5.\n");
+    EXPECT_EQ(r.err, "error: This field needs a number, for example 12.5.\nerror: out2-max=1e39 was refused\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -438,7 +461,7 @@ TEST_F(CliSet, RefusedByTheChecksOfOk)
 {
     auto r = Cli({"set", in, "high=99999", "--out", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: Allowed Min/Max limits between -40 to +40 V\n");
+    EXPECT_EQ(r.err, "error: Allowed Min/Max limits between -40 to +40 V\nerror: high=99999 was refused\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
     r = Cli({"set", in, "high=99999", "--out", out, "--json"});
@@ -457,7 +480,7 @@ TEST_F(CliSet, AFieldNotInUseForTheChoiceCannotBeTyped)
 {
     const auto r = Cli({"set", in, "input=resistance", "connection=3-wire", "lead=2", "--out", out});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "error: script line 3: type 1009 2: not possible\n");
+    EXPECT_EQ(r.err, "error: lead cannot be set while connection=3-wire (use connection=2-wire instead)\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
