@@ -15,7 +15,11 @@
 #include <QTest>
 
 #include "QtTestSupport.h"
+#include "app/MainFrm.h"
+#include "app/Q318con.h"
 #include "document/Q318conDoc.h"
+#include "qt/frame/FramePrompter.h"
+#include "qt/frame/MainWindow.h"
 #include "qt/QtPrompter.h"
 #include "qt/TemplateView.h"
 #include "sim/PtySimulator.h"
@@ -114,6 +118,27 @@ TEST_F(DialogTextFit, ServiceDialogs)
     Check(QStringLiteral("output-simulation"), [&] { document.OnOutputSimulation(); });
     Check(QStringLiteral("adjustment-span-zero"), [&] { document.OnAdjustmentZeroSpan(); });
     simulator.Stop();
+}
+
+TEST_F(DialogTextFit, MainWindowForm)
+{
+    qt::frame::FramePrompter frame{prompter, false};
+    app::CQ318conApp application;
+    app::CMainFrame mainFrame{document};
+    qt::frame::MainWindow window{mainFrame, application, frame};
+    window.RefreshView();  // the form shows the texts of the record
+    window.resize(1280, 860);
+    window.show();
+    ASSERT_TRUE(qttest::SpinUntil([&] { return window.isVisible(); }));
+    Save(&window, QStringLiteral("main-window"));
+    for (QLabel* label : window.Form()->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->pixmap().isNull() || label->text().isEmpty())
+            continue;
+        const QFontMetrics m = label->fontMetrics();
+        const QRect needed =
+            m.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text().trimmed());
+        EXPECT_LE(needed.height(), label->height() + 1) << label->text().toStdString();
+    }
 }
 
 }  // namespace
