@@ -163,9 +163,11 @@ link::Result COutputsmulation::Change(const std::string& command, std::span<cons
 void COutputsmulation::Drive(const Output& out)
 {
     *out.simulated = 1;
+    const int output = out.channel == 1 ? 2 : 1;
     if (!OpenLink()) {
         // The end of simulation that Exit would send cannot be sent either.
         Prompt().Message(link::msg::kStillSimulating);
+        Prompt().Status(texts::OutputNotDriven(output));
         EndDialog(ui::kIdCancel);
         return;
     }
@@ -173,12 +175,14 @@ void COutputsmulation::Drive(const Output& out)
     // before must not be driven in its place.
     if (!UpdateData(true)) {
         SessionFailed = true;
+        Prompt().Status(texts::OutputNotDriven(output));
         Link.ClosePort();
         return;
     }
     if (!InOutputBand(*out.value, *out.current)) {
         const OutputBand& band = OutputBandFor(*out.current);
         Prompt().Message(band.text, ui::Icon::None, ui::Buttons::Ok, band.caption);
+        Prompt().Status(texts::OutputNotDriven(output));
         SessionFailed = true;
     } else {
         Link.GetClock().Sleep(kActionDelayMs);
@@ -190,7 +194,6 @@ void COutputsmulation::Drive(const Output& out)
         const link::Result result = Change("simulate-output", link::SimulateOutputFrame(value, current, channel),
                                            detail, [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); });
         NoteFailure(result);
-        const int output = channel == 1 ? 2 : 1;
         Prompt().Status(link::Succeeded(result) ? texts::OutputDriven(output, value, current != 0)
                                                 : texts::OutputNotDriven(output));
     }

@@ -59,7 +59,7 @@ TEST(Feedback, AFailedActionSaysWhatFailed)
     EXPECT_FALSE(b.prompter.Boxes().empty()) << "the device's refusal has its own box";
 }
 
-TEST(Feedback, AValueOutsideTheBandIsNotReportedAsDriven)
+TEST(Feedback, AValueOutsideTheBandIsReportedAsNotDriven)
 {
     Bench b;
     b.prompter.QueueDialogScript([](ui::DialogDriver& d) {
@@ -68,8 +68,8 @@ TEST(Feedback, AValueOutsideTheBandIsNotReportedAsDriven)
         d.Click(ui::kIdCancel);
     });
     b.doc.OnOutputSimulation();
-    for (const std::string& line : b.prompter.Statuses())
-        EXPECT_EQ(line.find("driven"), std::string::npos) << line;
+    EXPECT_EQ(b.prompter.Statuses(), (Lines{"Relay switched off", "Output 2 was not driven",
+                                            "Simulation ended; the outputs follow the input again"}));
 }
 
 TEST(Feedback, ZeroSpanStoreAndEndAreReported)
