@@ -386,10 +386,8 @@ std::string WhyNot(const ui::Controls& c, int id)
     return "the dialog does not take it";
 }
 
-class Edit;
-
 // A set/trip line the dialog cannot take, explained by its key: what stands in the way and,
-// when one other KEY=VALUE would let it through, that pair.
+// when one or two other pairs or another device would let it through, those.
 struct Explainer {
     const EditRequest& request;
     // A trial run of the request with other pairs (and another device, when given).
