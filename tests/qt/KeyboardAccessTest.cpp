@@ -77,7 +77,7 @@ void CheckDialog(qt::TemplateDialog& d, const ui::Dialog& dialog)
         }
     }
     // Tab from the first reachable control visits all of them in template order.
-    QApplication::setActiveWindow(&d);
+    d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     reachable.front()->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), reachable.front());
@@ -182,7 +182,7 @@ TEST_F(KeyboardAccess, AParameterSettingsChangeWithKeysOnly)
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Tab);
             ASSERT_EQ(QApplication::focusWidget(), target) << id;
         };
-        QApplication::setActiveWindow(d);
+        d->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(d));
         tabTo(kMeasuredVariableList);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // Voltage -> Current
