@@ -294,6 +294,8 @@ bool CMainFrame::OnCommand(int id)
     else
         entry.run();
     running_ = false;
+    if (after_)
+        after_();
     return true;
 }
 

@@ -75,6 +75,8 @@ public:
 
     void SetHandler(int id, Handler handler);
     void SetDeviceRunner(DeviceRunner runner) { runner_ = std::move(runner); }
+    // Runs after every command (the host updates what follows the document, such as the title).
+    void SetAfterCommand(Handler after) { after_ = std::move(after); }
 
     bool IsEnabled(int id) const { return handlers_.count(id) != 0; }
     // The framework's rule when a menu opens: a command item is enabled when it has a
@@ -106,6 +108,7 @@ private:
     document::CQ318conDoc* doc_;
     std::map<int, Entry> handlers_;
     DeviceRunner runner_;
+    Handler after_;
     bool running_ = false;
 };
 

@@ -29,6 +29,9 @@ int RunEdit(const EditRequest& request);
 struct PairScript {
     std::vector<std::string> lines;
     std::string error;
+    // For each line the KEY and VALUE it came from ("ok" has none), so a line the dialog
+    // cannot take is explained in the person's own words.
+    std::vector<std::pair<std::string, std::string>> origins;
 };
 PairScript ScriptForPairs(EditKind kind, const std::vector<std::string>& pairs, bool withOk);
 

@@ -22,6 +22,41 @@ CQ318conDoc::CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock, link::SerialP
       clock_(&clock)
 {
     ApplyDefaults();
+    SetUnmodified();
+}
+
+namespace {
+
+// The members that say something about the configuration; the one-shot flags of the device
+// choice and the read-back bookkeeping do not.
+link::ConfigRecord Comparable(link::ConfigRecord r)
+{
+    r.DeviceChanged = 0;
+    r.ReadBackVariable = 0;
+    return r;
+}
+
+}  // namespace
+
+bool CQ318conDoc::IsModified() const
+{
+    return Comparable(Comm) != Comparable(unmodified_);
+}
+
+void CQ318conDoc::SetUnmodified()
+{
+    unmodified_ = Comm;
+}
+
+bool CQ318conDoc::SaveModified()
+{
+    if (!AskBeforeDiscarding || !IsModified())
+        return true;
+    switch (prompter_->Message(msg::kAskSave, ui::Icon::None, ui::Buttons::YesNoCancel)) {
+    case ui::Answer::Yes: return OnSaveFile() == Outcome::Done;
+    case ui::Answer::No: return true;
+    default: return false;
+    }
 }
 
 void CQ318conDoc::ApplyDefaults()
@@ -76,14 +111,18 @@ void CQ318conDoc::SetDeviceTypeEverywhere(int deviceType)
 Outcome CQ318conDoc::OnNewFile()
 {
     const ui::Answer answer = prompter_->Message(msg::kAskSave, ui::Icon::None, ui::Buttons::YesNoCancel);
-    if (answer == ui::Answer::Yes)
-        OnSaveFile();  // a cancelled save does not stop New
+    // A cancelled file dialog does not stop New; a save that failed does, or the changes the
+    // person wanted kept would be gone.
+    if (answer == ui::Answer::Yes && OnSaveFile() == Outcome::FileFailed)
+        return Outcome::FileFailed;
     Comm.DeviceType = link::kQ318;
     DeviceSelct.DeviceType = link::kQ318;
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
     ApplyDefaults();
     CurrentFile.clear();
+    // A fresh configuration holds nothing of the person's yet: closing it loses nothing.
+    SetUnmodified();
     prompter_->RefreshViews();
     return Outcome::Done;
 }
@@ -92,6 +131,8 @@ Outcome CQ318conDoc::OnOpenFile()
 {
     const auto path = prompter_->AskOpenPath(ui::FileDialog{msg::kFileExtension, {}, {}, false});
     if (!path)
+        return Outcome::Cancelled;
+    if (!SaveModified())
         return Outcome::Cancelled;
     const Outcome result = OpenDocumentFile(*path);
     prompter_->RefreshViews();
@@ -134,6 +175,7 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
     CurrentFile = path;
+    SetUnmodified();
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -160,6 +202,7 @@ Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
         return SaveFailed(path, error);
     PathName = path;
     CurrentFile = path;
+    SetUnmodified();
     if (OnFileUsed)
         OnFileUsed(path);
     return Outcome::Done;
@@ -274,6 +317,13 @@ Outcome CQ318conDoc::OnWriteConfiguration()
 
 Outcome CQ318conDoc::OnReadConfiguration()
 {
+    if (!SaveModified())
+        return Outcome::Cancelled;
+    return ReadConfiguration();
+}
+
+Outcome CQ318conDoc::ReadConfiguration()
+{
     ui::ProgressScope progress(*prompter_, msg::ReadingConfiguration(PortName()));
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
@@ -295,6 +345,7 @@ Outcome CQ318conDoc::OnReadConfiguration()
     Comm.Out2Type = (Comm.Out2Flags & 0x20) ? 20 : 15;
     if (Comm.DeviceType == link::kKvt)
         Comm.Out1Type = (Comm.Out2Flags & 0x80) ? 20 : 15;
+    SetUnmodified();
     Comm.ClosePort();
     return Outcome::Done;
 }
@@ -378,6 +429,9 @@ Outcome CQ318conDoc::OnOutputSimulation()
 // dialog is interactive for minutes.
 Outcome CQ318conDoc::OnAdjustmentZeroSpan()
 {
+    // The read-back below replaces the record; ask before anything goes to the device.
+    if (!SaveModified())
+        return Outcome::Cancelled;
     {
         ui::ProgressScope progress(*prompter_, msg::CheckingConnection(PortName()));
         if (!OpenDevicePort(Comm))
@@ -391,7 +445,7 @@ Outcome CQ318conDoc::OnAdjustmentZeroSpan()
     }
     SpanZeroAdjust.LinkPort = ComSelect.GetPort();
     // Without the device's own ranges the trim would work on whatever the record held.
-    if (OnReadConfiguration() != Outcome::Done)
+    if (ReadConfiguration() != Outcome::Done)
         return Outcome::DeviceFailed;
     if (!link::Succeeded(SpanZeroAdjust.Link.OpenPortName(PortName())))
         return Outcome::DeviceFailed;

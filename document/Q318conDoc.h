@@ -51,6 +51,19 @@ public:
     // Told the path of every file opened or saved successfully (the host keeps a recent list).
     std::function<void(const std::string& path)> OnFileUsed;
 
+    // Whether the record differs from what was last opened, saved, read from the device or
+    // reset by New.
+    bool IsModified() const;
+    // Takes the record as it stands now as the unchanged one.
+    void SetUnmodified();
+    // When set (the window), the commands that replace or discard a changed record ask first
+    // whether to save it. The command-line tool leaves it off.
+    bool AskBeforeDiscarding = false;
+    // The question before a changed record is replaced or discarded: true to go on (saved,
+    // or the person does not want it saved, or nothing changed); false when the person
+    // cancelled, or the save was cancelled or failed.
+    bool SaveModified();
+
     // File commands.
     Outcome OnNewFile();
     Outcome OnOpenFile();
@@ -119,8 +132,11 @@ private:
     void RecordToEditingCopies(bool withOutput1);
     void SetDeviceTypeEverywhere(int deviceType);
 
+    Outcome ReadConfiguration();
+
     ui::Prompter* prompter_;
     ui::Clock* clock_;
+    link::ConfigRecord unmodified_;
 };
 
 }  // namespace q318::document

@@ -165,4 +165,14 @@ void QtPrompter::Progress(const std::string& text)
     QMetaObject::invokeMethod(this, [this, text] { Progress(text); }, Qt::QueuedConnection);
 }
 
+void QtPrompter::Status(const std::string& text)
+{
+    if (OnUiThread()) {
+        if (status_)
+            status_(text);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this, text] { Status(text); }, Qt::QueuedConnection);
+}
+
 }  // namespace q318::qt

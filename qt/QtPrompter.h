@@ -24,7 +24,7 @@ QString CaptionFor(const ui::MessageBox& box);
 // The real person: message boxes, file dialogs and modal dialogs as Qt windows. Create it on
 // the user-interface thread. Show, RunModal and the file dialogs may be called from any thread:
 // the window is shown on the user-interface thread and the caller waits for the answer.
-// RefreshViews and Progress go to handlers the application sets; from another thread they
+// RefreshViews, Progress and Status go to handlers the application sets; from another thread they
 // are queued to the user-interface thread without waiting.
 class QtPrompter : public QObject, public ui::Prompter {
     Q_OBJECT
@@ -37,11 +37,13 @@ public:
     int RunModal(ui::Dialog& dialog) override;
     void RefreshViews() override;
     void Progress(const std::string& text) override;
+    void Status(const std::string& text) override;
 
     // The window boxes and dialogs are centred on (the main window); may be null.
     void SetWindow(QWidget* window) { window_ = window; }
     void SetRefreshHandler(std::function<void()> handler) { refresh_ = std::move(handler); }
     void SetProgressHandler(std::function<void(const std::string&)> handler) { progress_ = std::move(handler); }
+    void SetStatusHandler(std::function<void(const std::string&)> handler) { status_ = std::move(handler); }
 
 private:
     bool OnUiThread() const;
@@ -51,6 +53,7 @@ private:
     QPointer<QWidget> window_;
     std::function<void()> refresh_;
     std::function<void(const std::string&)> progress_;
+    std::function<void(const std::string&)> status_;
 };
 
 }  // namespace q318::qt

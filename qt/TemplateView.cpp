@@ -1,5 +1,7 @@
 #include "qt/TemplateView.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -111,6 +113,11 @@ void ShowInert(QAbstractButton* button, bool inert)
     button->setPalette(palette);
 }
 
+bool IsInputKind(ControlKind kind)
+{
+    return kind == ControlKind::Edit || kind == ControlKind::ComboBox || kind == ControlKind::ListBox;
+}
+
 Qt::Alignment AlignmentOf(const ui::ControlTemplate& c)
 {
     if (c.Has(ui::kCentered))
@@ -173,14 +180,30 @@ TemplateView::TemplateView(QWidget* surface, ui::DialogDriver& driver)
         }
         w->setHidden(c.Has(ui::kHidden));
         w->setEnabled(!c.Has(ui::kDisabled));
+        rows_.push_back(w);
         previous = w;
+    }
+    FindWords();
+    SetTabOrder();
+    // A label is its control's buddy: assistive technology relates them, and a mnemonic
+    // ("&Name") takes the person there.
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        const int label = words_[i].leftLabel >= 0 ? words_[i].leftLabel : words_[i].aboveLabel;
+        auto* text = label >= 0 ? qobject_cast<QLabel*>(rows_[static_cast<std::size_t>(label)].data()) : nullptr;
+        if (text && IsInputKind(t.controls[i].kind))
+            text->setBuddy(rows_[i]);
     }
 
     driver_.SetControlsObserver([this](int id, Change what) { Apply(id, what); });
     driver_.SetTimerObserver([this](int id, int ms) { SetTimer(id, ms); });
-    // Whatever the dialog already holds (a form opened before its view existed).
-    for (int id : driver_.GetControls().Ids())
-        ApplyAll(id);
+    // Whatever an open dialog already holds (a form opened before its view existed). A closed
+    // one still holds its last opening's state, which the next opening replaces by the
+    // template's, as the widgets are built: taking it over would leave fields read-only that
+    // the new opening never touches.
+    if (driver_.IsOpen())
+        for (int id : driver_.GetControls().Ids())
+            ApplyAll(id);
+    UpdateAccessibility();
 }
 
 TemplateView::~TemplateView()
@@ -288,6 +311,20 @@ void TemplateView::Connect(int id, QWidget* w)
 
 bool TemplateView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Up and Down in the edit of an up-down control step it, as the arrows do.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            for (std::size_t i = 0; i < words_.size(); ++i) {
+                if (words_[i].buddy < 0 || rows_[static_cast<std::size_t>(words_[i].buddy)] != watched)
+                    continue;
+                const int id = driver_.GetDialog().Template().controls[i].id;
+                const int delta = key->key() == Qt::Key_Up ? +1 : -1;
+                Act(id, [&] { driver_.Step(id, delta); });
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Window activation and popups do not move the focus between the dialog's controls.
@@ -298,6 +335,211 @@ bool TemplateView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// A combo box's template height includes its dropped list; on the dialog it is one line.
+QRect RowRect(const ui::ControlTemplate& c)
+{
+    const int h = c.kind == ControlKind::ComboBox ? std::min(c.h, 12) : c.h;
+    return QRect(c.x, c.y, c.w, h);
+}
+
+bool OverlapsVertically(const QRect& a, const QRect& b)
+{
+    return a.top() < b.bottom() + 1 && b.top() < a.bottom() + 1;
+}
+
+bool OverlapsHorizontally(const QRect& a, const QRect& b)
+{
+    return a.left() < b.right() + 1 && b.left() < a.right() + 1;
+}
+
+// The text a person reads: mnemonics, blanks and a trailing colon gone.
+QString Readable(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    text = text.simplified();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+}  // namespace
+
+// Labels, groups and headers are found by place in the template, the way a sighted person
+// pairs them; they are found once and read anew whenever a text changes.
+void TemplateView::FindWords()
+{
+    const auto& rows = driver_.GetDialog().Template().controls;
+    const int n = static_cast<int>(rows.size());
+    words_.assign(rows.size(), Words{});
+    auto rect = [&](int i) { return RowRect(rows[static_cast<std::size_t>(i)]); };
+    auto kind = [&](int i) { return rows[static_cast<std::size_t>(i)].kind; };
+    auto contains = [&](int group, int i) { return rect(group).contains(rect(i).center()); };
+    auto innermost = [&](int i) {
+        int best = -1;
+        for (int g = 0; g < n; ++g)
+            if (g != i && kind(g) == ControlKind::GroupBox && contains(g, i) &&
+                (best < 0 || rect(g).width() * rect(g).height() < rect(best).width() * rect(best).height()))
+                best = g;
+        return best;
+    };
+    // A label belongs to a control when the label's own group surrounds the control too.
+    auto sameRoom = [&](int label, int i) {
+        const int g = innermost(label);
+        return g < 0 || contains(g, i);
+    };
+    // A text right after a field on its line is the field's unit, not the next one's label.
+    auto isUnit = [&](int j) {
+        for (int k = 0; k < n; ++k)
+            if ((IsInputKind(kind(k)) || kind(k) == ControlKind::UpDown) && OverlapsVertically(rect(k), rect(j)) &&
+                rect(k).right() < rect(j).left() && rect(j).left() - rect(k).right() <= 6)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        Words& w = words_[static_cast<std::size_t>(i)];
+        const QRect r = rect(i);
+        w.group = innermost(i);
+        if (kind(i) == ControlKind::UpDown && rows[static_cast<std::size_t>(i)].Has(ui::kAutoBuddy) && i > 0)
+            w.buddy = i - 1;
+        for (int j = 0; j < n; ++j) {
+            if (j == i)
+                continue;
+            const QRect o = rect(j);
+            if (IsInputKind(kind(j)) && OverlapsVertically(o, r) && o.right() < r.left() && innermost(j) == w.group &&
+                (w.neighbour < 0 || o.right() > rect(w.neighbour).right()))
+                w.neighbour = j;
+            if (kind(j) != ControlKind::Static || !sameRoom(j, i) || isUnit(j))
+                continue;
+            if (OverlapsVertically(o, r) && o.right() <= r.left() + 2 &&
+                (w.leftLabel < 0 || o.right() > rect(w.leftLabel).right()))
+                w.leftLabel = j;
+            if (OverlapsHorizontally(o, r) && o.bottom() <= r.top() + 1) {
+                if (r.top() - o.bottom() <= 12 && (w.aboveLabel < 0 || o.bottom() > rect(w.aboveLabel).bottom()))
+                    w.aboveLabel = j;
+                // A column header is the topmost text over the column, inside the same frame.
+                if (innermost(j) == w.group && o.width() * 5 <= r.width() * 6 + 20 &&
+                    (w.header < 0 || o.top() < rect(w.header).top()))
+                    w.header = j;
+            }
+        }
+        // A label with an input control between it and this one is that control's, except in
+        // a table, where the row's label on the left names every column.
+        if (w.leftLabel >= 0 && w.header < 0) {
+            for (int j = 0; j < n; ++j)
+                if (j != i && IsInputKind(kind(j)) && OverlapsVertically(rect(j), r) &&
+                    rect(j).left() >= rect(w.leftLabel).right() && rect(j).right() < r.left())
+                    w.leftLabel = -1;
+        }
+    }
+}
+
+QString TemplateView::RowText(int row) const
+{
+    if (row < 0)
+        return {};
+    const QWidget* w = rows_[static_cast<std::size_t>(row)];
+    if (!w || w->isHidden())
+        return {};
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return Readable(label->text());
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+        return Readable(group->title());
+    return {};
+}
+
+QString TemplateView::NameOf(int row) const
+{
+    const auto& rows = driver_.GetDialog().Template().controls;
+    const ui::ControlTemplate& c = rows[static_cast<std::size_t>(row)];
+    const Words& w = words_[static_cast<std::size_t>(row)];
+    // The label on screen comes first (some change with the choices); the template's name
+    // stands in where no label says it.
+    if (const QString left = RowText(w.leftLabel); !left.isEmpty() && IsInputKind(c.kind))
+        return left + (w.header >= 0 && RowText(w.header) != left ? QStringLiteral(", ") + RowText(w.header) : QString());
+    if (!c.accessibleName.empty())
+        return Q(c.accessibleName);
+    const QWidget* widget = rows_[static_cast<std::size_t>(row)];
+    const QString group = RowText(w.group);
+    auto join = [](QStringList parts) {
+        parts.removeAll(QString());
+        parts.removeDuplicates();
+        return parts.join(QStringLiteral(", "));
+    };
+    switch (c.kind) {
+    case ControlKind::Button:
+    case ControlKind::DefaultButton:
+        return Readable(static_cast<const QAbstractButton*>(widget)->text());
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton: {
+        // An option says which choice it belongs to: its group, or the header above it.
+        const QString own = Readable(static_cast<const QAbstractButton*>(widget)->text());
+        const QString context = !group.isEmpty() ? group : RowText(w.header >= 0 ? w.header : w.aboveLabel);
+        return context.isEmpty() || context == own ? own : context + QStringLiteral(": ") + own;
+    }
+    case ControlKind::UpDown: return w.buddy >= 0 ? NameOf(w.buddy) : group;
+    default: break;
+    }
+    const QString above = RowText(w.aboveLabel);
+    const auto* edit = qobject_cast<const QLineEdit*>(widget);
+    if (above.isEmpty() && edit && edit->isReadOnly() && w.neighbour >= 0)
+        return NameOf(w.neighbour) + QStringLiteral(" unit");
+    return join({above.isEmpty() ? RowText(w.header) : above, group});
+}
+
+QString TemplateView::AccessibleName(int id) const
+{
+    const auto& rows = driver_.GetDialog().Template().controls;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == id && i < rows_.size() && rows_[i])
+            return rows_[i]->accessibleName();
+    return {};
+}
+
+// Names follow the labels (some change with the choices); an inert option says it is not
+// open now, since it still takes clicks and cannot be reported as disabled.
+void TemplateView::UpdateAccessibility()
+{
+    if (words_.size() != rows_.size())
+        return;
+    const auto& rows = driver_.GetDialog().Template().controls;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QWidget* w = rows_[i];
+        if (!w || rows[i].id == ui::kIdStatic)
+            continue;
+        const ControlKind k = rows[i].kind;
+        if (k == ControlKind::Static || k == ControlKind::GroupBox || k == ControlKind::Picture)
+            continue;
+        const QString name = NameOf(static_cast<int>(i));
+        if (w->accessibleName() != name)
+            w->setAccessibleName(name);
+        QString description;
+        if (driver_.IsOpen() && driver_.GetControls().Exists(rows[i].id) &&
+            driver_.GetControls().Style(rows[i].id) == ui::ButtonStyle::Inert)
+            description = QStringLiteral("not available for the present choice");
+        if (w->accessibleDescription() != description)
+            w->setAccessibleDescription(description);
+    }
+}
+
+// Tab goes through the controls in the order of the template, as on the dialogs' home
+// platform; labels, frames and pictures take no focus, nor do the arrows of an up-down
+// control (Up and Down in its edit step it).
+void TemplateView::SetTabOrder()
+{
+    QWidget* last = nullptr;
+    for (QWidget* w : rows_) {
+        if (!w || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (last)
+            QWidget::setTabOrder(last, w);
+        last = w;
+    }
 }
 
 void TemplateView::Act(int sourceId, const std::function<void()>& action)
@@ -392,6 +634,8 @@ void TemplateView::Apply(int id, Change what)
     case Change::Range:
     case Change::Position: break;
     }
+    if (what == Change::Text || what == Change::Style || what == Change::ReadOnly || what == Change::Enabled)
+        UpdateAccessibility();
 }
 
 void TemplateView::SetTimer(int id, int periodMs)

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QFont>
@@ -46,10 +47,27 @@ public:
 
     std::function<void()> afterAction;
 
+    // The name assistive technology gives the control (its label, group or column header).
+    QString AccessibleName(int id) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where each control finds its words: indexes into the template's rows, -1 for none.
+    struct Words {
+        int leftLabel = -1;   // the static text to its left on the same line
+        int aboveLabel = -1;  // a static text right above it
+        int header = -1;      // the column header of a table row
+        int group = -1;       // the innermost titled-or-not group box around it
+        int neighbour = -1;   // the input control to its left on the same line
+        int buddy = -1;       // for an up-down control: its edit
+    };
+    void FindWords();
+    void UpdateAccessibility();
+    QString RowText(int row) const;
+    QString NameOf(int row) const;
+    void SetTabOrder();
     QWidget* Build(const ui::ControlTemplate& c);
     void Connect(int id, QWidget* w);
     void Apply(int id, ui::Change what);
@@ -62,6 +80,8 @@ private:
     ui::DialogDriver& driver_;
     ui::DialogUnits units_;
     std::map<int, QPointer<QWidget>> widgets_;
+    std::vector<QPointer<QWidget>> rows_;  // one widget per template row
+    std::vector<Words> words_;
     std::map<int, QTimer*> timers_;
     int sourceId_ = ui::kIdStatic;
 };

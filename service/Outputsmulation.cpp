@@ -60,6 +60,11 @@ ui::DialogTemplate COutputsmulation::MakeTemplate()
         {kIdOk, ControlKind::Button, "OK", 161, 96, 50, 14, kHidden | kDisabled},
         {kIdCancel, ControlKind::Button, "Exit", 161, 110, 50, 14},
     };
+    // The value and unit fields sit in their output's group without a label of their own.
+    t.SetAccessibleName(kOut2Value, "Output 2 value");
+    t.SetAccessibleName(kOut2Unit, "Output 2 unit");
+    t.SetAccessibleName(kOut1Value, "Output 1 value");
+    t.SetAccessibleName(kOut1Unit, "Output 1 unit");
     return t;
 }
 
@@ -158,9 +163,11 @@ link::Result COutputsmulation::Change(const std::string& command, std::span<cons
 void COutputsmulation::Drive(const Output& out)
 {
     *out.simulated = 1;
+    const int output = out.channel == 1 ? 2 : 1;
     if (!OpenLink()) {
         // The end of simulation that Exit would send cannot be sent either.
         Prompt().Message(link::msg::kStillSimulating);
+        Prompt().Status(texts::OutputNotDriven(output));
         EndDialog(ui::kIdCancel);
         return;
     }
@@ -168,12 +175,14 @@ void COutputsmulation::Drive(const Output& out)
     // before must not be driven in its place.
     if (!UpdateData(true)) {
         SessionFailed = true;
+        Prompt().Status(texts::OutputNotDriven(output));
         Link.ClosePort();
         return;
     }
     if (!InOutputBand(*out.value, *out.current)) {
         const OutputBand& band = OutputBandFor(*out.current);
         Prompt().Message(band.text, ui::Icon::None, ui::Buttons::Ok, band.caption);
+        Prompt().Status(texts::OutputNotDriven(output));
         SessionFailed = true;
     } else {
         Link.GetClock().Sleep(kActionDelayMs);
@@ -182,8 +191,11 @@ void COutputsmulation::Drive(const Output& out)
         const link::byte channel = out.channel;
         char detail[64];
         std::snprintf(detail, sizeof detail, "output %d: %.3f %s", channel == 1 ? 2 : 1, value, current ? "mA" : "V");
-        NoteFailure(Change("simulate-output", link::SimulateOutputFrame(value, current, channel), detail,
-                           [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); }));
+        const link::Result result = Change("simulate-output", link::SimulateOutputFrame(value, current, channel),
+                                           detail, [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); });
+        NoteFailure(result);
+        Prompt().Status(link::Succeeded(result) ? texts::OutputDriven(output, value, current != 0)
+                                                : texts::OutputNotDriven(output));
     }
     Link.ClosePort();
 }
@@ -210,8 +222,10 @@ bool COutputsmulation::SwitchRelay(bool on)
         return false;
     Link.GetClock().Sleep(kActionDelayMs);
     const link::byte state = on ? 1 : 0;
-    NoteFailure(Change(on ? "relay on" : "relay off", link::SetRelayFrame(state), {},
-                       [&](link::CComm& l) { return l.SetRelay(state); }));
+    const link::Result result =
+        Change(on ? "relay on" : "relay off", link::SetRelayFrame(state), {}, [&](link::CComm& l) { return l.SetRelay(state); });
+    NoteFailure(result);
+    Prompt().Status(link::Succeeded(result) ? texts::RelaySwitched(on) : texts::RelayNotSwitched(on));
     Link.ClosePort();
     return true;
 }
@@ -221,11 +235,14 @@ void COutputsmulation::Exit()
     if (OpenLink()) {
         UpdateData(true);
         Link.GetClock().Sleep(kActionDelayMs);
-        NoteFailure(Change("end-simulation", link::EndSimulationFrame(), {},
-                           [](link::CComm& l) { return l.EndSimulation(); }));
+        const link::Result result =
+            Change("end-simulation", link::EndSimulationFrame(), {}, [](link::CComm& l) { return l.EndSimulation(); });
+        NoteFailure(result);
+        Prompt().Status(link::Succeeded(result) ? texts::kSimulationEnded : texts::kSimulationNotEnded);
         Link.ClosePort();
     } else {
         Prompt().Message(link::msg::kStillSimulating);
+        Prompt().Status(texts::kSimulationNotEnded);
     }
     EndDialog(ui::kIdCancel);
 }

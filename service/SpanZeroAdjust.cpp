@@ -100,6 +100,7 @@ public:
     int RunModal(ui::Dialog& dialog) override { return outer_.RunModal(dialog); }
     void RefreshViews() override { outer_.RefreshViews(); }
     void Progress(const std::string& text) override { outer_.Progress(text); }
+    void Status(const std::string& text) override { outer_.Status(text); }
 
     ui::Prompter& Outer() { return outer_; }
 
@@ -135,6 +136,9 @@ ui::DialogTemplate CSpanZeroAdjust::MakeTemplate()
         {kIdStore, ControlKind::DefaultButton, texts::kStore, 40, 136, 56, 14},
         {kIdExit, ControlKind::Button, texts::kExit, 136, 136, 56, 14},
     };
+    // The zero and span entries are labelled by pictures only.
+    t.SetAccessibleName(kIdZeroEntry, "Zero");
+    t.SetAccessibleName(kIdSpanEntry, "Span");
     return t;
 }
 
@@ -196,9 +200,13 @@ void CSpanZeroAdjust::Finish()
     StopWorker();
     if (!ReadBackOk)
         return;  // the device never entered the adjustment
-    std::lock_guard gate(gate_);
-    Change("end-simulation", link::EndSimulationFrame(), {},
-           [](link::CComm& link) { return link.EndSimulation(); });
+    link::Result result = link::Result::Ok;
+    {
+        std::lock_guard gate(gate_);
+        result = Change("end-simulation", link::EndSimulationFrame(), {},
+                        [](link::CComm& link) { return link.EndSimulation(); });
+    }
+    Link.GetPrompter().Status(link::Succeeded(result) ? texts::kAdjustmentEnded : texts::kAdjustmentNotEnded);
 }
 
 link::Result CSpanZeroAdjust::Change(const std::string& command, std::span<const link::byte> frame,
@@ -405,6 +413,8 @@ void CSpanZeroAdjust::OnOK()
     ModifiedText = Format(texts::kModifiedAtStore, zeroShift + r.min, spanShift + r.Span());
     const int spanCounts = r.Counts(spanShift);
     const int zeroCounts = r.Counts(zeroShift);
+    link::Result stored = link::Result::Ok;
+    int output = 2;
     {
         std::lock_guard gate(gate_);
         const link::byte channel = channel_.load();
@@ -413,7 +423,8 @@ void CSpanZeroAdjust::OnOK()
         note.output = channel == 2 ? 1 : 2;
         note.detail = "span " + std::to_string(spanCounts) + ", zero " + std::to_string(zeroCounts);
         note.asFound = found;
-        Change("store-zero-span", link::AdjustSpanZeroFrame(spanCounts, zeroCounts, 1, channel), note,
+        output = note.output;
+        stored = Change("store-zero-span", link::AdjustSpanZeroFrame(spanCounts, zeroCounts, 1, channel), note,
                [&](link::CComm& link) {
                    const link::Result result = link.AdjustSpanZero(spanCounts, zeroCounts, 1, channel);
                    // The device's own read-back is what it now keeps: the as-left.
@@ -425,6 +436,7 @@ void CSpanZeroAdjust::OnOK()
                });
     }
     UpdateData(false);
+    Prompt().Status(link::Succeeded(stored) ? texts::TrimStored(output) : texts::TrimNotStored(output));
 }
 
 void CSpanZeroAdjust::OnCancel()

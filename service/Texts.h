@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdio>
+#include <string>
 
 // Captions, labels and messages of the service dialogs, exactly as the device family's users
 // know them (blanks and spelling included).
@@ -31,5 +33,39 @@ inline constexpr const char* kModifiedAtStore = "%2.3f    ........  %2.3f";
 inline constexpr const char* kSpanBand = "Span should be between";
 inline constexpr const char* kZeroBand = "Zero value should be between";
 inline constexpr const char* kBandFormat = "%1.2f and %1.2f";
+
+// What a service action has just done, for the status line; the boxes of a failure have
+// said why already.
+inline std::string OutputDriven(int output, float value, bool current)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "Output %d driven to %.3f %s", output, static_cast<double>(value),
+                  current ? kCurrentUnit : kVoltageUnit);
+    return text;
+}
+inline std::string OutputNotDriven(int output)
+{
+    return "Output " + std::to_string(output) + " was not driven";
+}
+inline std::string RelaySwitched(bool on)
+{
+    return on ? "Relay switched on" : "Relay switched off";
+}
+inline std::string RelayNotSwitched(bool on)
+{
+    return on ? "Relay was not switched on" : "Relay was not switched off";
+}
+inline constexpr const char* kSimulationEnded = "Simulation ended; the outputs follow the input again";
+inline constexpr const char* kSimulationNotEnded = "Simulation could not be ended; the device may still be simulating";
+inline std::string TrimStored(int output)
+{
+    return "Zero and span of output " + std::to_string(output) + " stored in the device";
+}
+inline std::string TrimNotStored(int output)
+{
+    return "Zero and span of output " + std::to_string(output) + " were not stored";
+}
+inline constexpr const char* kAdjustmentEnded = "Adjustment ended; the stored zero and span apply again";
+inline constexpr const char* kAdjustmentNotEnded = "Adjustment could not be ended; the device may still use the live trim";
 
 }  // namespace q318::service::texts

@@ -205,6 +205,13 @@ ui::DialogTemplate CConfigPar::MakeTemplate()
         {kResponseTimeUnit, ControlKind::Edit, "", 436, 78, 14, 12, kOff},
         {kIdStatic, ControlKind::Static, T(texts::kSecondsUnit), 452, 80, 10, 8, kOff},
     };
+    // Units that sit between rows or beside a column, where no label points at them.
+    t.SetAccessibleName(kLimitUnit, "Limits unit");
+    // Their labels change with the task and are blank while the fields are not in use.
+    t.SetAccessibleName(kThirdValue, "Reference temperature");
+    t.SetAccessibleName(kFourthValue, "Lead resistance or number of sensors");
+    t.SetAccessibleName(kOut2Unit, "Output 2 unit");
+    t.SetAccessibleName(kOut1Unit, "Output 1 unit");
     return t;
 }
 

@@ -10,4 +10,11 @@ const ControlTemplate* DialogTemplate::Find(int controlId) const
     return nullptr;
 }
 
+void DialogTemplate::SetAccessibleName(int controlId, const std::string& name)
+{
+    for (auto& c : controls)
+        if (c.id == controlId)
+            c.accessibleName = name;
+}
+
 }  // namespace q318::ui

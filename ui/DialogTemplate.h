@@ -45,6 +45,9 @@ struct ControlTemplate {
     std::string text;
     int x = 0, y = 0, w = 0, h = 0;  // dialog units
     unsigned flags = 0;
+    // What assistive technology calls the control when its label, group or column header
+    // (which the host finds by place) would not say it.
+    std::string accessibleName{};
 
     bool Has(unsigned flag) const { return (flags & flag) != 0; }
 };
@@ -61,6 +64,7 @@ struct DialogTemplate {
 
     bool Has(unsigned flag) const { return (flags & flag) != 0; }
     const ControlTemplate* Find(int controlId) const;
+    void SetAccessibleName(int controlId, const std::string& name);
 };
 
 // Dialog units to pixels for a font whose average letter width is baseX and height baseY,

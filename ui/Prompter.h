@@ -42,6 +42,9 @@ public:
     virtual void RefreshViews() = 0;
     // Text describing long device work; an empty text ends it.
     virtual void Progress(const std::string& text) = 0;
+    // What an action has just done, or failed to do, in a line that needs no answer (the
+    // window's status bar). Hosts without such a line ignore it.
+    virtual void Status(const std::string& text) { (void)text; }
 
     Answer Message(const std::string& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
                    const std::string& caption = {})

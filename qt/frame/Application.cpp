@@ -174,6 +174,7 @@ int RunApplication(int argc, char** argv)
     }
 
     document::CQ318conDoc document(prompter, ui::RealClock::Instance());
+    document.AskBeforeDiscarding = true;
     document.OnFileUsed = [&settings](const std::string& path) {
         settings.AddRecentFile(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath().toStdString());
     };

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "qt/QtPrompter.h"
 #include "ui/DialogDriver.h"
 
 namespace q318::qt::frame {
@@ -14,6 +15,15 @@ namespace q318::qt::frame {
 FramePrompter::FramePrompter(ui::Prompter& inner, bool autoAnswer, QObject* parent)
     : QObject(parent), inner_(inner), autoAnswer_(autoAnswer)
 {
+    // The dialogs the real prompter runs report through it; their lines join the document's.
+    if (auto* real = dynamic_cast<qt::QtPrompter*>(&inner_))
+        real->SetStatusHandler([this](const std::string& text) { Status(text); });
+}
+
+FramePrompter::~FramePrompter()
+{
+    if (auto* real = dynamic_cast<qt::QtPrompter*>(&inner_))
+        real->SetStatusHandler(nullptr);
 }
 
 bool FramePrompter::AutoAnswerFromEnvironment()
@@ -122,6 +132,17 @@ void FramePrompter::Progress(const std::string& text)
     if (progress_)
         progress_(text);
     inner_.Progress(text);
+}
+
+// Ends in the window's status bar, from whichever thread it comes.
+void FramePrompter::Status(const std::string& text)
+{
+    if (!OnUiThread()) {
+        QMetaObject::invokeMethod(this, [this, text] { Status(text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (status_)
+        status_(text);
 }
 
 }  // namespace q318::qt::frame

@@ -21,6 +21,7 @@ class FramePrompter : public QObject, public ui::Prompter {
     Q_OBJECT
 public:
     FramePrompter(ui::Prompter& inner, bool autoAnswer, QObject* parent = nullptr);
+    ~FramePrompter() override;
 
     static bool AutoAnswerFromEnvironment();
 
@@ -30,9 +31,11 @@ public:
     int RunModal(ui::Dialog& dialog) override;
     void RefreshViews() override;
     void Progress(const std::string& text) override;
+    void Status(const std::string& text) override;
 
     void SetRefreshHandler(std::function<void()> handler) { refresh_ = std::move(handler); }
     void SetProgressHandler(std::function<void(const std::string&)> handler) { progress_ = std::move(handler); }
+    void SetStatusHandler(std::function<void(const std::string&)> handler) { status_ = std::move(handler); }
     bool AutoAnswer() const { return autoAnswer_; }
 
 private:
@@ -46,6 +49,7 @@ private:
     bool autoAnswer_;
     std::function<void()> refresh_;
     std::function<void(const std::string&)> progress_;
+    std::function<void(const std::string&)> status_;
 };
 
 }  // namespace q318::qt::frame

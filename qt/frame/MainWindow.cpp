@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -111,7 +112,8 @@ MainWindow::MainWindow(app::CMainFrame& frame, app::CQ318conApp& application, Fr
     InitHelpResource();
     InstallPictureProvider();
     setObjectName(QStringLiteral("mainFrame"));
-    setWindowTitle(QString::fromUtf8(app::CMainFrame::Title()));
+    // The title is the product's; "*" after it says the configuration has unsaved changes.
+    setWindowTitle(QString::fromUtf8(app::CMainFrame::Title()) + QStringLiteral("[*]"));
     setWindowIcon(QIcon(AppIconPixmap(32)));
 
     WireFrameworkCommands();
@@ -130,7 +132,15 @@ MainWindow::MainWindow(app::CMainFrame& frame, app::CQ318conApp& application, Fr
 
     prompter_.SetRefreshHandler([this] { RefreshView(); });
     prompter_.SetProgressHandler([this](const std::string& text) { ShowProgress(text); });
+    prompter_.SetStatusHandler([this](const std::string& text) { ShowStatus(text); });
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setSingleShot(true);
+    connect(statusTimer_, &QTimer::timeout, this, [this] {
+        statusText_.clear();
+        ShowIdle();
+    });
     frame_.SetDeviceRunner([this](const app::CMainFrame::Handler& run) { RunDeviceCommand(run); });
+    frame_.SetAfterCommand([this] { UpdateModified(); });
 
     UpdateActions();
     qApp->installEventFilter(this);
@@ -140,6 +150,7 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     frame_.SetDeviceRunner(nullptr);
+    frame_.SetAfterCommand(nullptr);
     for (int id : {app::ID_APP_EXIT, app::ID_VIEW_TOOLBAR, app::ID_VIEW_STATUS_BAR, app::ID_HELP_INDEX,
                    app::ID_APP_ABOUT, app::ID_FILE_PRINT, app::ID_FILE_PRINT_DIRECT, app::ID_FILE_PRINT_PREVIEW,
                    app::ID_VIEW_DEVICE_LOG})
@@ -147,6 +158,7 @@ MainWindow::~MainWindow()
     frame_.Document().OnDifferences = nullptr;
     prompter_.SetRefreshHandler(nullptr);
     prompter_.SetProgressHandler(nullptr);
+    prompter_.SetStatusHandler(nullptr);
     delete help_.data();
 }
 
@@ -369,7 +381,20 @@ void MainWindow::ShowPrompt(int id)
 
 void MainWindow::ShowIdle()
 {
-    message_->setText(busy_ && !progressText_.empty() ? Q(progressText_) : QString::fromUtf8(app::kIdleMessage));
+    if (busy_ && !progressText_.empty())
+        message_->setText(Q(progressText_));
+    else if (!statusText_.empty())
+        message_->setText(Q(statusText_));
+    else
+        message_->setText(QString::fromUtf8(app::kIdleMessage));
+}
+
+// What was just done stays in the message pane for a while, then "Ready" comes back.
+void MainWindow::ShowStatus(const std::string& text)
+{
+    statusText_ = text;
+    statusTimer_->start(kStatusShownMs);
+    ShowIdle();
 }
 
 void MainWindow::ShowProgress(const std::string& text)
@@ -385,6 +410,13 @@ void MainWindow::RefreshView()
     const view::DisplayTexts& texts = texts_.Rebuild(frame_.Document().Comm);
     for (const view::DisplayText& t : texts)
         formDialog_->SetDlgItemText(t.id, t.text);
+    if (!busy_)
+        UpdateModified();
+}
+
+void MainWindow::UpdateModified()
+{
+    setWindowModified(frame_.Document().IsModified());
 }
 
 // A device command blocks for seconds (the 1200 ms settle time and the exchanges). It runs on
@@ -415,6 +447,7 @@ void MainWindow::RunDeviceCommand(const app::CMainFrame::Handler& run)
     }
     progressText_.clear();
     ShowIdle();
+    UpdateModified();
 }
 
 void MainWindow::ShowHelp()
@@ -524,7 +557,7 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (busy_) {
+    if (busy_ || !frame_.Document().SaveModified()) {
         event->ignore();
         return;
     }

@@ -15,6 +15,7 @@
 #include "view/ViewTexts.h"
 
 class QAction;
+class QTimer;
 class QMenu;
 class QTextBrowser;
 
@@ -64,6 +65,8 @@ public:
     bool IsBusy() const { return busy_; }
     // Enables and checks the actions as the frame says (done whenever a menu opens).
     void UpdateActions();
+    // The title's "*" follows the document's unsaved changes.
+    void UpdateModified();
 
 signals:
     void firstPainted();
@@ -83,6 +86,7 @@ private:
     void ShowPrompt(int id);
     void ShowIdle();
     void ShowProgress(const std::string& text);
+    void ShowStatus(const std::string& text);
     void RunDeviceCommand(const app::CMainFrame::Handler& run);
     void ShowHelp();
     void OnFilePrint();
@@ -117,6 +121,9 @@ private:
     bool painted_ = false;
     bool refreshedWhileBusy_ = false;
     std::string progressText_;
+    std::string statusText_;  // what the last action did, shown instead of "Ready" for a while
+    QTimer* statusTimer_ = nullptr;
+    static constexpr int kStatusShownMs = 15000;
 };
 
 }  // namespace q318::qt::frame

@@ -32,6 +32,11 @@ struct Config {
     std::function<void(ConfigRecord&)> set;
 };
 
+void PrintTo(const Config& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Configurations whose values the device's integers cannot all hold exactly.
 const Config kConfigs[] = {
     {"FreshQ318", link::kQ318, [](ConfigRecord&) {}},
@@ -148,6 +153,11 @@ struct RealDifference {
     std::function<void(ConfigRecord&)> change;  // applied to the second record only
     Difference expected;
 };
+
+void PrintTo(const RealDifference& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const RealDifference kDifferences[] = {
     {"UpperVoltageLimit", [](ConfigRecord& r) { r.InputHigh = 5.5f; }, {"InputHigh", "5.00 V", "5.50 V"}},

@@ -169,6 +169,11 @@ struct BadFile {
     const char* text;  // the box's text
 };
 
+void PrintTo(const BadFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DocumentBadFile : public DocumentFile, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(DocumentBadFile, IsRefusedAndChangesNothing)

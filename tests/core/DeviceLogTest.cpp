@@ -82,6 +82,11 @@ struct SinceCase {
     const char* out;
 };
 
+void PrintTo(const SinceCase& c, std::ostream* os)
+{
+    *os << '"' << c.in << '"';
+}
+
 class DeviceLogSince : public ::testing::TestWithParam<SinceCase> {};
 
 TEST_P(DeviceLogSince, Normalises)
@@ -104,7 +109,14 @@ INSTANTIATE_TEST_SUITE_P(Dates, DeviceLogSince,
                                            SinceCase{"2026-12-13T04:30:15Z", "2026-12-13T04:30:15Z"},
                                            SinceCase{"2026-13-01", ""}, SinceCase{"yesterday", ""},
                                            SinceCase{"2026-12-13T25:00", ""}, SinceCase{"2026-12-13X", ""},
-                                           SinceCase{"", ""}));
+                                           SinceCase{"", ""}),
+                         [](const auto& info) {
+                             std::string name = info.param.in;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name.empty() ? std::string("empty") : name;
+                         });
 
 TEST(DeviceLog, AnUnwritableLogIsReportedOnceAndNothingStops)
 {

@@ -61,6 +61,11 @@ struct ClickCase {
     Flags after;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // "unchanged" shows up as a flag that the click leaves at its value from before.
 const ClickCase kClicks[] = {
     {"Q318 from fresh", {1, 0, 0, 0, 0}, kQ318Box, {1, 0, 1, 0, 0}},

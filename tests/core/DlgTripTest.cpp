@@ -12,6 +12,7 @@
 #include "support/FakeClock.h"
 #include "support/ScriptedPrompter.h"
 #include "ui/DialogDriver.h"
+#include "support/ParamName.h"
 
 using namespace q318;
 using namespace q318::settings::trip;
@@ -59,6 +60,11 @@ struct OpenCase {
     bool editable;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << "code " << c.code << (c.ledLocked ? ", LED locked" : "");
+}
+
 class TripOpening : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(TripOpening, BoxesCodeUnitsAndEditsFollowTheRecord)
@@ -101,7 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, TripOpening,
                                          OpenCase{1, false, {kNotUsed}, 0, false},
                                          OpenCase{3, false, {kNotUsed}, 0, false},
                                          OpenCase{12, false, {kNotUsed}, 0, false},
-                                         OpenCase{255, false, {kNotUsed}, 0, false}));
+                                         OpenCase{255, false, {kNotUsed}, 0, false}),
+                         [](const auto& info) {
+                             return "Code" + std::to_string(info.param.code) + (info.param.ledLocked ? "_LedLocked" : "");
+                         });
 
 TEST(TripOpeningState, TheLastOkDoesNotOutweighTheRecordsCode)
 {
@@ -126,6 +135,11 @@ struct ClickCase {
     std::set<int> checked;
     int workingCode;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TripClicks : public testing::TestWithParam<ClickCase> {};
 
@@ -208,6 +222,11 @@ struct OkCase {
     const char* off;
     std::vector<Box> boxes;  // empty: the dialog closes with OK
 };
+
+void PrintTo(const OkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 using namespace settings::texts;
 
@@ -346,7 +365,8 @@ TEST_P(TripFieldExchange, StopsOkWithOneMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Malformed, TripFieldExchange,
-                         testing::Values("abc", "12,5", "", "nan", "inf", "-inf", "1e39", "3.4e38x"));
+                         testing::Values("abc", "12,5", "", "nan", "inf", "-inf", "1e39", "3.4e38x"),
+                         [](const auto& info) { return testsupport::ParamName(info.param); });
 
 // ---- The document's Trip Point -------------------------------------------------------------
 
@@ -457,6 +477,11 @@ struct DecisionCase {
     bool unavailable;
     bool ledLocked;
 };
+
+void PrintTo(const DecisionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TripPointDecision : public TripPointCommand, public testing::WithParamInterface<DecisionCase> {};
 

@@ -70,6 +70,11 @@ struct FrameCase {
     int m16;     // bytes 89-90
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DownloadInputScale : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(DownloadInputScale, EncodesLimits)
@@ -184,6 +189,11 @@ struct ExtremeCase {
     bool oneByte = false;
 };
 
+void PrintTo(const ExtremeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DownloadExtremes : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(DownloadExtremes, HaveDefinedFields)
@@ -288,6 +298,11 @@ struct ServiceCase {
     ServiceFrame frame;
     const char* hex;
 };
+
+void PrintTo(const ServiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ServiceFrames : public ::testing::TestWithParam<ServiceCase> {};
 

@@ -17,6 +17,7 @@
 #include "support/TempDir.h"
 #include "ui/DialogDriver.h"
 #include "support/ScriptedPrompter.h"
+#include "support/ParamName.h"
 
 using namespace q318;
 using namespace q318::service::outsim;
@@ -188,6 +189,11 @@ struct BandCase {
     bool accepted;
 };
 
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << "\" " << (c.current ? "mA" : "V") << (c.accepted ? " accepted" : " refused");
+}
+
 class OutputBand : public OutputSimulation, public testing::WithParamInterface<BandCase> {};
 
 // Both limits belong to the band; a refused value shows the band's box and sends nothing.
@@ -228,7 +234,11 @@ INSTANTIATE_TEST_SUITE_P(Values, OutputBand,
                                          BandCase{"35.01", 1, false}, BandCase{"-35.01", 1, false},
                                          BandCase{"30", 0, true}, BandCase{"-30", 0, true},
                                          BandCase{"30.01", 0, false}, BandCase{"-30.5", 0, false},
-                                         BandCase{"31", 0, false}, BandCase{"0", 0, true}));
+                                         BandCase{"31", 0, false}, BandCase{"0", 0, true}),
+                         [](const auto& info) {
+                             return testsupport::ParamName(info.param.text) + (info.param.current ? "mA" : "V") +
+                                    (info.param.accepted ? "_Accepted" : "_Refused");
+                         });
 
 TEST(OutputBandTexts, AreTheDevicesOwn)
 {

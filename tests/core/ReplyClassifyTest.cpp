@@ -23,6 +23,11 @@ struct LeadCase {
     Result expected;
 };
 
+void PrintTo(const LeadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ReplyLead : public ::testing::TestWithParam<LeadCase> {};
 
 TEST_P(ReplyLead, IsClassifiedByItsFirstByteAndLength)
@@ -83,6 +88,11 @@ struct UploadCase {
     Result expected;
     int deviceType;  // when Ok
 };
+
+void PrintTo(const UploadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<byte> With(const char* hex, std::size_t at, byte value)
 {

@@ -103,6 +103,11 @@ struct LinkCase {
     bool existedBefore;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SafeFileLinks : public SafeFile, public ::testing::WithParamInterface<LinkCase> {};
 
 // A save onto a symbolic link writes the file the link points to and keeps the link, as
@@ -229,6 +234,11 @@ struct TargetCase {
     void (*make)(const std::string& path);
     const char* reason;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SafeFileTargets : public SafeFile, public ::testing::WithParamInterface<TargetCase> {};
 

@@ -244,6 +244,11 @@ struct RoundTripCase {
     void (*expect)(ConfigRecord&);
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 ConfigRecord Current420()
 {
     ConfigRecord r = FreshDocument();
@@ -477,6 +482,11 @@ struct FaultCase {
     int versionLead, uploadLead, serviceLead;  // -1: no reply
     bool applied;                              // the request takes effect
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << sim::FaultName(c.fault);
+}
 
 const FaultCase kFaultCases[] = {
     {Fault::None, 6, 103, 6, 'R', 'r', 'l', true},

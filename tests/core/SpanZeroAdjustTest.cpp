@@ -21,6 +21,7 @@
 #include "support/TempDir.h"
 #include "ui/DialogDriver.h"
 #include "support/ScriptedPrompter.h"
+#include "support/ParamName.h"
 
 using namespace q318;
 using service::CSpanZeroAdjust;
@@ -450,6 +451,11 @@ struct BandCase {
     const char* box;  // nullptr: stored
 };
 
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << "span \"" << c.span << "\", zero \"" << c.zero << '"';
+}
+
 class SpanZeroBands : public testing::TestWithParam<BandCase> {};
 
 TEST_P(SpanZeroBands, StoreChecksBothEntriesAtTheirBounds)
@@ -489,7 +495,11 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{"abc", "4.000", "Span should be between15.20 and 16.80"},
                     BandCase{" 16.000 ", " +4.000 ", nullptr},
                     // The span is checked first.
-                    BandCase{"20", "abc", "Span should be between15.20 and 16.80"}));
+                    BandCase{"20", "abc", "Span should be between15.20 and 16.80"}),
+    [](const auto& info) {
+        return "Span_" + testsupport::ParamName(info.param.span) + "_Zero_" + testsupport::ParamName(info.param.zero) +
+               (info.param.box ? "_Refused" : "_Stored");
+    });
 
 TEST(SpanZeroDialog, TemplateHoldsTheControlsOfTheWindow)
 {

@@ -235,6 +235,11 @@ struct ExchangeCase {
     int maxTapAfter;
 };
 
+void PrintTo(const ExchangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DataExchangeTest : public ::testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(DataExchangeTest, OkTakesTheFieldsOrShowsTheFirstFailure)

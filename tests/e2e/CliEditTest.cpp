@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "ui/DialogDriver.h"
 #include "view/ViewTexts.h"
+#include "support/ParamName.h"
 
 using namespace q318;
 
@@ -96,7 +97,8 @@ TEST_F(CliEdit, RefusedTripSavesNothingAndSaysWhy)
     const std::string out = dir.File("out.velt");
     auto r = Cli({"trip", in, "type=high", "point=-5", "hysteresis=6", "--out", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "note: Allowed Trip point range is -4.00 to 110  \n");
+    // The dialog leaves the focus in the hysteresis, on which the trip point's range depends.
+    EXPECT_EQ(r.err, "note: Allowed Trip point range is -4.00 to 110  \nerror: hysteresis=6 was refused\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
     r = Cli({"trip", in, "type=low", "point=abc", "--out", out, "--json"});
@@ -116,7 +118,8 @@ TEST_F(CliEdit, RangeMessagesReachStderrAsTheWindowShowsThem)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "note: Allowed range for Trip Point \nnote:      -10.00 to 110.00 [%]\n"
-              "note: Allowed range for Energizing Delay \nnote:     1.00 to 60.00 [s]\n");
+              "note: Allowed range for Energizing Delay \nnote:     1.00 to 60.00 [s]\n"
+              "error: on-delay=0.5 was refused\n");
 }
 
 TEST_F(CliEdit, TripIsUnavailableWhileTheRelayIsTakenOrOnTheKvt)
@@ -186,6 +189,11 @@ struct ImpossibleCase {
     const char* message;
 };
 
+void PrintTo(const ImpossibleCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(std::string(c.script));
+}
+
 class CliEditImpossible : public CliEdit, public testing::WithParamInterface<ImpossibleCase> {};
 
 TEST_P(CliEditImpossible, EndsWithExitTwoAndSavesNothing)
@@ -206,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ImpossibleCase{"click 4711\n", "error: script line 1: click 4711: not possible\n"},
                     ImpossibleCase{"ok\nshow\n", "error: script line 2: show: not possible\n"},
                     ImpossibleCase{"click 1134\nselect 1004 0\n", "error: script line 2: select 1004 0: not possible\n"},
-                    ImpossibleCase{"# comment\npress 1\n", "error: script line 2: press 1: not possible\n"}));
+                    ImpossibleCase{"# comment\npress 1\n", "error: script line 2: press 1: not possible\n"}),
+    [](const auto& info) { return testsupport::ParamName(info.param.script); });
 
 TEST_F(CliEdit, AClickOnAnInertBoxIsPossibleAndRefusedByTheDialog)
 {
@@ -222,6 +231,12 @@ struct PairCase {
     std::vector<std::string> args;
     const char* script;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    for (const auto& a : c.args)
+        *os << a << ' ';
+}
 
 class CliPrintScript : public testing::TestWithParam<PairCase> {};
 
@@ -256,7 +271,14 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{{"trip", "off-delay=2", "led=on", "point=12.5", "type=high", "relay=deenergized", "hysteresis=1",
                   "on-delay=3"},
                  "click 1135\nclick 1138\nclick 1139\ntype 1004 12.5\ntype 1005 1\ntype 1006 3\ntype 1007 2\nok\n"},
-        PairCase{{"trip", "TYPE=None"}, "click 1133\nok\n"}));
+        PairCase{{"trip", "TYPE=None"}, "click 1133\nok\n"}),
+    [](const auto& info) {
+        const auto& args = info.param.args;
+        std::string name = args[0] + "_" + testsupport::ParamName(args[1]);
+        if (args.size() > 2)
+            name += "_and_" + std::to_string(args.size() - 2) + "_more";
+        return name;
+    });
 
 TEST(CliEditUsage, UnknownKeysAndValuesAreUsageErrors)
 {
@@ -275,9 +297,86 @@ TEST(CliEditUsage, UnknownKeysAndValuesAreUsageErrors)
 TEST_F(CliEdit, AListTextTheDialogDoesNotOfferIsNotPossible)
 {
     const std::string in = File("in.velt");  // voltage: no sensor list
-    const auto r = Cli({"set", in, "sensor=pt100"});
+    auto r = Cli({"set", in, "sensor=pt100"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "error: sensor=pt100 is not offered for input=voltage (add input=temperature connection=rtd-2-wire)\n");
+    // The same line from a script is told by its line.
+    r = Cli({"params", in, "--script", Script("select-text 1053 Pt 100\n")});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "error: script line 1: select-text 1053 Pt 100: not possible\n");
+}
+
+// A pair the dialog cannot take is told by its key, with the reason and the way out.
+struct ExplainCase {
+    const char* name;
+    std::vector<std::string> args;  // after the command's FILE
+    std::string err;                // the whole of stderr, or its start when it ends in "..."
+    int status;
+};
+
+void PrintTo(const ExplainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliEditExplains : public CliEdit, public testing::WithParamInterface<ExplainCase> {};
+
+TEST_P(CliEditExplains, NamesTheKeyTheReasonAndTheWayOut)
+{
+    const ExplainCase& c = GetParam();
+    const std::string in = File("in.velt");
+    const std::string out = dir.File("out.velt");
+    std::vector<std::string> args{c.args.front(), in};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    args.insert(args.end(), {"--out", out});
+    const auto r = Cli(args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.err.size() > 3 && c.err.compare(c.err.size() - 3, 3, "...") == 0)
+        EXPECT_EQ(r.err.rfind(c.err.substr(0, c.err.size() - 3), 0), 0u) << r.err;
+    else
+        EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CliEditExplains,
+    testing::Values(
+        ExplainCase{"FieldBlockedByABoxGiven",
+                    {"set", "input=temperature", "open-circuit=hold", "out2-open=50"},
+                    "error: out2-open cannot be set while open-circuit=hold (use open-circuit=value instead)\n",
+                    2},
+        ExplainCase{"FieldBlockedByTwoChoices",
+                    {"set", "open-circuit=hold", "out2-open=50"},
+                    "error: out2-open cannot be set while input=voltage (add input=average and use "
+                    "open-circuit=value instead)\n",
+                    2},
+        ExplainCase{"FieldOfAnotherDevice", {"set", "out1-min=3"},
+                    "error: out1-min cannot be set: it is read-only for this configuration (add --device kvt)\n", 2},
+        ExplainCase{"TripFieldBlockedByTheType", {"trip", "type=none", "point=40"},
+                    "error: point cannot be set while type=none (use type=high instead)\n", 2},
+        ExplainCase{"ListItemNotOffered",
+                    {"set", "input=temperature", "connection=tc-internal", "sensor=pt100"},
+                    "error: sensor=pt100 is not offered for connection=tc-internal; one of: b, e, j, k, l, n, r, "
+                    "s, t, u\n",
+                    2},
+        ExplainCase{"UnknownKey", {"set", "bogus=1"},
+                    "q318cli: unknown key 'bogus' for set; keys: input, connection, sensor, out2, direction, ...", 2},
+        ExplainCase{"UnknownValue", {"set", "sensor=xyz"},
+                    "q318cli: unknown value 'xyz' for sensor; one of: b, e, j, k, l, n, ...", 2},
+        ExplainCase{"ValueRefusedOnOk", {"set", "high=99999"},
+                    "error: Allowed Min/Max limits between -40 to +40 V\nerror: high=99999 was refused\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliEdit, AFileOnHoldNamesTheBoxThatFreesTheField)
+{
+    const std::string in = File("in.velt");
+    ASSERT_EQ(Cli({"set", in, "input=temperature", "connection=rtd-3-wire", "sensor=pt100", "open-circuit=hold",
+                   "--out", in})
+                  .status,
+              0);
+    const auto r = Cli({"set", in, "out2-open=50"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "error: out2-open cannot be set while open-circuit=hold (add open-circuit=value)\n");
 }
 
 TEST_F(CliEdit, SetRefusesAMalformedNumberWithTheFieldsMessage)
@@ -286,7 +385,7 @@ TEST_F(CliEdit, SetRefusesAMalformedNumberWithTheFieldsMessage)
     const std::string out = dir.File("out.velt");
     const auto r = Cli({"set", in, "out2-max=1e39", "--out", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: This field needs a number, for example 12.5.\n");
+    EXPECT_EQ(r.err, "error: This field needs a number, for example 12.5.\nerror: out2-max=1e39 was refused\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -362,7 +461,7 @@ TEST_F(CliSet, RefusedByTheChecksOfOk)
 {
     auto r = Cli({"set", in, "high=99999", "--out", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: Allowed Min/Max limits between -40 to +40 V\n");
+    EXPECT_EQ(r.err, "error: Allowed Min/Max limits between -40 to +40 V\nerror: high=99999 was refused\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 
     r = Cli({"set", in, "high=99999", "--out", out, "--json"});
@@ -381,7 +480,7 @@ TEST_F(CliSet, AFieldNotInUseForTheChoiceCannotBeTyped)
 {
     const auto r = Cli({"set", in, "input=resistance", "connection=3-wire", "lead=2", "--out", out});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "error: script line 3: type 1009 2: not possible\n");
+    EXPECT_EQ(r.err, "error: lead cannot be set while connection=3-wire (use connection=2-wire instead)\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

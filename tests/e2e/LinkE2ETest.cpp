@@ -146,6 +146,11 @@ struct DeviceCase {
     int probe;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LinkRoundTrip : public LinkE2E, public ::testing::WithParamInterface<DeviceCase> {};
 
 // What the document does around the link (device type, factor 5, output full scales) is not

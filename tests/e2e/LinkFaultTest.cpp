@@ -91,6 +91,11 @@ struct FaultCase {
     Result result;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << sim::FaultName(c.fault) << " on " << CmdName(c.cmd);
+}
+
 // The command's delay before its read, and the length of the reply it reads.
 struct Timing {
     int delayMs;

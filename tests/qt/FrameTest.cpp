@@ -63,12 +63,14 @@ protected:
 
 TEST_F(FrameFixture, TitleNeverChangesAlsoAfterSave)
 {
-    const QString title = QStringLiteral("Configuration Software for Vantor Q318-II and Tap Position transducer");
+    // "[*]" is where the window shows its unsaved changes; the text itself stays.
+    const QString title = QStringLiteral("Configuration Software for Vantor Q318-II and Tap Position transducer[*]");
     EXPECT_EQ(window.windowTitle(), title);
     person.QueueSavePath(dir.File("saved.velt"));
     EXPECT_TRUE(frame.OnCommand(app::ID_SAVE_FILE));
     EXPECT_EQ(document.PathName, dir.File("saved.velt"));
     EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_FALSE(window.isWindowModified());
 }
 
 void CheckMenu(MainWindow& window, app::CMainFrame& frame, const QList<QAction*>& actions,

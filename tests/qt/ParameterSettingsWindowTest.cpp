@@ -116,7 +116,10 @@ TEST_P(ParameterSettingsWindow, EveryControlInPlaceAndReadable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ParameterSettingsWindow,
-                         ::testing::Values(link::kQ318, link::kHx40b, link::kKvt));
+                         ::testing::Values(link::kQ318, link::kHx40b, link::kKvt),
+                         [](const auto& info) {
+                             return std::string(info.param == link::kQ318 ? "Q318" : info.param == link::kKvt ? "KVT" : "HX40B");
+                         });
 
 TEST(ParameterSettingsFrame, AltPAndTheToolbarOpenTheParameterSettings)
 {

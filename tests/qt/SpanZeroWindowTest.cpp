@@ -78,6 +78,8 @@ TEST(SpanZeroWindow, ArrowsMoveTheEntriesStoreIsKeptAndTheWindowIsNotBusy)
         EXPECT_EQ(span->text(), QStringLiteral("19.990"));
         Find<QPushButton>(*d, service::kIdStore)->click();
         EXPECT_EQ(d->Driver().Text(service::kIdModified), "0.020    ........  19.990");
+        // Store says in the status bar that it was done.
+        EXPECT_EQ(window.MessagePane()->text(), QStringLiteral("Zero and span of output 2 stored in the device"));
         Find<QPushButton>(*d, service::kIdExit)->click();
         played = true;
     });

@@ -73,6 +73,18 @@ void ScriptedPrompter::Progress(const std::string& text)
     progress_.push_back(text);
 }
 
+void ScriptedPrompter::Status(const std::string& text)
+{
+    std::lock_guard lock(mutex_);
+    statuses_.push_back(text);
+}
+
+std::vector<std::string> ScriptedPrompter::Statuses() const
+{
+    std::lock_guard lock(mutex_);
+    return statuses_;
+}
+
 void ScriptedPrompter::QueueAnswer(Answer a)
 {
     std::lock_guard lock(mutex_);
@@ -148,6 +160,7 @@ void ScriptedPrompter::Clear()
     boxes_.clear();
     fileDialogs_.clear();
     progress_.clear();
+    statuses_.clear();
     refreshes_ = 0;
     abandoned_ = 0;
 }

@@ -24,6 +24,7 @@ public:
     int RunModal(Dialog& dialog) override;
     void RefreshViews() override;
     void Progress(const std::string& text) override;
+    void Status(const std::string& text) override;
 
     void QueueAnswer(Answer a);
     void QueueOpenPath(std::optional<std::string> path);
@@ -38,6 +39,7 @@ public:
     std::vector<std::string> Texts() const;
     std::vector<FileDialog> FileDialogs() const;
     std::vector<std::string> ProgressTexts() const;
+    std::vector<std::string> Statuses() const;
     int Refreshes() const;
     int AbandonedDialogs() const;
     void Clear();
@@ -47,6 +49,7 @@ private:
     std::vector<MessageBox> boxes_;
     std::vector<FileDialog> fileDialogs_;
     std::vector<std::string> progress_;
+    std::vector<std::string> statuses_;
     std::deque<Answer> answers_;
     std::deque<std::optional<std::string>> openPaths_;
     std::deque<std::optional<std::string>> savePaths_;
