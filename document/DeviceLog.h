@@ -178,7 +178,8 @@ DeviceLog& ProcessDeviceLog();
 void SetProcessDeviceLogPath(const std::string& path);
 
 // The hook: appends the entry to the process's log. A log that cannot be written is
-// reported once per run through `prompter` and never stops the command.
+// reported once per run through `prompter` (saying where the entry waits instead) and never
+// stops the command; the programs print the entries still unsaved at their end (Unsaved()).
 void RecordDeviceCommand(ui::Prompter& prompter, const DeviceLogEntry& entry);
 
 // The hook for one device-changing exchange that a command runs on an open link: runs it,

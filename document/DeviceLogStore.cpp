@@ -213,7 +213,10 @@ struct DeviceLog::Store {
         case SQLITE_INTERRUPT: return "interrupted";
         default: break;
         }
-        return path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        // The connection's own text is more precise, unless a later statement (a rollback)
+        // has replaced it.
+        const bool own = db && sqlite3_extended_errcode(db) == rc;
+        return path + ": " + (own ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     }
 
     int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -518,10 +521,11 @@ std::string DeviceLog::InsertLocked(const DeviceLogEntry& entry)
             rc = s.Exec("COMMIT");
         if (rc == SQLITE_OK)
             return {};
+        const std::string error = s.Error(path_, rc, busyMs_);
         s.Exec("ROLLBACK");
         // A "busy" that came back at once (a WAL race, not a lock held) is tried again.
         if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
-            return s.Error(path_, rc, busyMs_);
+            return error;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

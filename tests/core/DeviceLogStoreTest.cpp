@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -480,6 +481,47 @@ TEST(DeviceLogStore, ABusyWriterIsWaitedFor)
     release.join();
     sqlite3_close(other);
     EXPECT_EQ(CountOf(log), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fills up, as a file size limit: what was logged stays, the new entry is not lost.
+TEST(DeviceLogStore, AFullDiskKeepsEveryEntryAndTheNewOneWaits)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("device-log.sqlite");
+    {
+        DeviceLog log(path);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(log.Append(Entry("2026-12-0" + std::to_string(i + 1) + "T00:00:00Z", "COM1")), "");
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the program
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        DeviceLog log(path);
+        DeviceLogEntry big = Entry("2026-12-13T00:00:00Z", "COM2");
+        big.message = std::string(256 * 1024, 'm');
+        const std::string error = log.Append(big);
+        // Reported with the path and the reason (a file size limit is an I/O error, a full disk
+        // "the disk is full"); kept in memory, as the JSON-lines file cannot take it either.
+        const bool ok = (error == path + ": disk I/O error" || error == path + ": the disk is full") &&
+                        log.Unsaved().size() == 1 && log.WhereKept().empty();
+        if (!ok)
+            std::fprintf(stderr, "append: '%s', %zu unsaved\n", error.c_str(), log.Unsaved().size());
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    DeviceLog log(path);
+    EXPECT_EQ(CountOf(log), 5u);
+    EXPECT_EQ(log.Append(Entry("2026-12-14T00:00:00Z", "COM1")), "");
+    EXPECT_EQ(CountOf(log), 6u);
 }
 
 }  // namespace
