@@ -11,13 +11,11 @@
 #include <fstream>
 #include <memory>
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
+#include "io/SafeFile.h"
+#include "io/Sha256.h"
+#include "io/UserFolders.h"
 #include "link/Comm.h"
 
 namespace q318::document {
@@ -26,13 +24,12 @@ using nlohmann::json;
 
 std::string Sha256Hex(std::span<const link::byte> bytes)
 {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr) != 1)
+    io::Sha256Digest md{};
+    if (!io::Sha256(bytes, md))
         return {};
     static const char* digits = "0123456789abcdef";
     std::string hex;
-    for (unsigned int i = 0; i < len; ++i) {
+    for (std::size_t i = 0; i < md.size(); ++i) {
         hex += digits[md[i] >> 4];
         hex += digits[md[i] & 0x0F];
     }
@@ -74,27 +71,6 @@ const char* DeviceTypeName(int deviceType)
 }
 
 namespace {
-
-std::string UserName()
-{
-    for (const char* var : {"USER", "LOGNAME", "USERNAME"})
-        if (const char* v = std::getenv(var); v && *v)
-            return v;
-    passwd pw{};
-    passwd* found = nullptr;
-    char buf[1024];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    return std::to_string(::getuid());
-}
-
-std::string HostName()
-{
-    char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0)
-        return {};
-    return buf;
-}
 
 json TrimJson(const TrimValues& t)
 {
@@ -144,8 +120,8 @@ DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portN
 {
     DeviceLogEntry e;
     e.time = UtcNow();
-    e.user = UserName();
-    e.host = HostName();
+    e.user = io::UserName();
+    e.host = io::HostName();
     e.port = portName;
     e.device = link.DevicePath();
     e.command = command;
@@ -254,14 +230,7 @@ std::string DeviceLog::DefaultPath()
 {
     if (const char* direct = std::getenv("Q318_DEVICE_LOG"); direct && *direct)
         return direct;
-    std::string state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
-        state = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        state = std::string(home) + "/.local/state";
-    else
-        state = ".";
-    return state + "/q318con/device-log.jsonl";
+    return io::StateFile("device-log.jsonl");
 }
 
 std::string DeviceLog::Append(const DeviceLogEntry& entry)
@@ -272,19 +241,7 @@ std::string DeviceLog::Append(const DeviceLogEntry& entry)
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return path_ + ": " + std::strerror(errno);
-    std::string error;
-    const ssize_t n = ::write(fd, line.data(), line.size());
-    if (n < 0)
-        error = path_ + ": " + std::strerror(errno);
-    else if (static_cast<std::size_t>(n) != line.size())
-        error = path_ + ": the line was cut short (disk full?)";
-    else if (::fsync(fd) != 0)
-        error = path_ + ": " + std::strerror(errno);
-    ::close(fd);
-    return error;
+    return io::AppendDurably(path_, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 
 LogContents DeviceLog::Read(const LogFilter& filter, std::string* error) const
