@@ -289,6 +289,18 @@ else
 fi
 sessions=$(( SECONDS - sessions_start ))
 
+# The zip for Windows users holds the program, its manual as text and the README, and the
+# program in it runs.
+zip=$(./scripts/package-windows.sh | tail -n1)
+unzip -q -o "$zip" -d "$work/zip"
+if "$wine" "$work"/zip/*/q318cli.exe --version >/dev/null 2>&1 && [ -s "$work"/zip/*/q318cli.txt ] &&
+   [ -s "$work"/zip/*/README.txt ]; then
+  printf '  %-44s %s\n' "the Windows zip" "$(basename "$zip")"
+else
+  failures=$((failures + 1))
+  printf '  %-44s INCOMPLETE: %s\n' "the Windows zip" "$zip"
+fi
+
 echo "Windows tests: build $((built - started)) s, wine prefix $boot s, core suite $tests s," \
   "sessions $sessions s; $(( SECONDS - started )) s in all."
 if [ "$failures" -gt 0 ]; then
