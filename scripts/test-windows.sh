@@ -64,6 +64,23 @@ tests_start=$SECONDS
 "$wine" build-windows/bin/q318core_tests.exe --gtest_brief=1
 tests=$(( SECONDS - tests_start ))
 
+# --- the window's code for the Windows target --------------------------------------------------
+# No Qt for mingw here: every qt/ source is compiled syntax-only by the Windows compiler against
+# Debian's Qt 6 headers, which shows that nothing in it needs POSIX (app/ and the rest of the
+# core are compiled for Windows above). -Wno-attributes: Qt's Linux headers declare their
+# exports without dllimport.
+qt=$(pkg-config --variable=includedir Qt6Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
+qt_start=$SECONDS
+qt_failed=0
+for f in $(find qt -name '*.cpp' | sort); do
+  x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -Werror \
+    -Wno-attributes -DNOMINMAX -DWIN32_LEAN_AND_MEAN -DQ318_APP_ID='"org.q318con.q318con"' \
+    -I. -isystem build-windows/_deps/headers -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" \
+    -isystem "$qt/QtWidgets" -isystem "$qt/QtPrintSupport" "$f" || { echo "  $f does not compile for Windows"; qt_failed=1; }
+done
+[ "$qt_failed" -eq 0 ] || exit 1
+echo "qt/: every source compiles for the Windows target (syntax only) in $(( SECONDS - qt_start )) s"
+
 # --- end-to-end sessions ---------------------------------------------------------------------
 sim_pid=
 sim_pty=
