@@ -4,6 +4,7 @@
 #include "io/WideText.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -64,7 +65,10 @@ bool StderrIsTerminal()
 
 std::vector<std::string> ProgramArguments(int argc, char** argv)
 {
-    ::SetConsoleOutputCP(CP_UTF8);
+    // UTF-8 output for this run; the console gets its own code page back at exit.
+    static const UINT previous = ::GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { ::SetConsoleOutputCP(previous); });
     int n = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
     if (!wide)

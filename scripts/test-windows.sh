@@ -42,6 +42,8 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d /tmp/q318win.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine hands the command line to Windows programs decoded from this locale.
+export LC_ALL=C.UTF-8
 # The Linux side's device log stays out of the person's own.
 export XDG_STATE_HOME=$work/state
 sims=()
@@ -225,6 +227,12 @@ steps_zero_span_kvt() {
   cli zero-span 1 --port PORT span=16.5 zero=3.8 --store --json
 }
 steps_zero_span_q318() { cli zero-span 1 --port PORT span=19.5 zero=0.2 --store; }
+steps_utf8_names() {
+  cli new "Prüfung Ω.velt" --device kvt
+  cli write "Prüfung Ω.velt" --port PORT
+  cli read "Größe Ω.velt" --port PORT
+  cli dump "Größe Ω.velt"
+}
 steps_faulty() {
   cli version --port PORT
   cli write q318.velt --port PORT
@@ -251,6 +259,7 @@ session "KVT write --verify and read" "0 0" "$fixtures" --device kvt -- steps_kv
 session "output, relay, end-simulation, simulate" "0 0 0 0 0 0" "" --device q318 -- steps_service
 session "zero-span --store (KVT)" "1 0" "" --device kvt -- steps_zero_span_kvt
 session "zero-span --store (Q318)" "0" "" --device q318 -- steps_zero_span_q318
+session "file names outside ASCII" "0 0 0 0" "" --device kvt -- steps_utf8_names
 session "a silent simulator" "1 1 1 1" "$fixtures" --fault silent -- steps_faulty
 session "a refusing simulator" "1 1 1 1" "$fixtures" --fault fail -- steps_faulty
 session "refused input" "2 2 2 2" "$fixtures" --device q318 -- steps_refusals
