@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "link/PortTable.h"
+#include "link/SerialPort.h"
 
 namespace q318::app {
 
@@ -10,7 +11,8 @@ CLI::Validator DeviceName()
         [](std::string& text) -> std::string {
             const auto name = link::PortTable::ParseDeviceName(text);
             if (!name)
-                return "'" + text + "' is neither COM1..COM4 nor a device path";
+                return "'" + text + "' is neither COM1..COM" + std::to_string(link::HighestComNumber()) +
+                       " nor a device path";
             text = *name;
             return {};
         },

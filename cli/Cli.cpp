@@ -10,10 +10,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 #include "app/CommandLine.h"
 #include "cli/Checks.h"
+#include "cli/Console.h"
 #include "cli/EditCommands.h"
 #include "cli/RecordFormat.h"
 #include "cli/Simulate.h"
@@ -690,7 +690,7 @@ int RunCommand(const std::vector<std::string>& args)
         return UsageError("no command given");
 
     link::PortTable::Global().LoadFromEnvironment();
-    ui::StreamPrompter prompter(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    ui::StreamPrompter prompter(std::cerr, StderrIsTerminal());
     // Whether a box reports a failure is known only when the command has ended: then every
     // box of a failed command is an error, whatever its icon.
     prompter.Hold();

@@ -9,35 +9,31 @@ namespace q318::cli {
 
 namespace {
 
-// Lock-free, so the handler may set it and the session's threads may read it.
+// Lock-free, so a handler may set it and the session's threads may read it.
 std::atomic<bool> gInterrupted{false};
-
-extern "C" void OnInterrupt(int)
-{
-    gInterrupted = true;
-}
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
 InterruptScope::InterruptScope()
 {
     gInterrupted = false;
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &oldInt_);
-    sigaction(SIGTERM, &sa, &oldTerm_);
+    Install();
 }
 
 InterruptScope::~InterruptScope()
 {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
+    Uninstall();
 }
 
 bool InterruptScope::Raised()
 {
     return gInterrupted.load();
+}
+
+void InterruptScope::Raise()
+{
+    gInterrupted = true;
 }
 
 bool InterruptScope::Wait(std::int64_t ms)

@@ -7,8 +7,8 @@
 #include <functional>
 #include <iostream>
 #include <thread>
-#include <unistd.h>
 
+#include "cli/Console.h"
 #include "cli/DialogScript.h"
 #include "cli/Interrupt.h"
 #include "document/Q318conDoc.h"
@@ -27,7 +27,7 @@ using namespace service::outsim;
 // dialog the document opens.
 class SessionPrompter : public ui::StreamPrompter {
 public:
-    explicit SessionPrompter(bool json) : ui::StreamPrompter(std::cerr, ::isatty(STDERR_FILENO) == 1), json_(json) {}
+    explicit SessionPrompter(bool json) : ui::StreamPrompter(std::cerr, StderrIsTerminal()), json_(json) {}
 
     ui::Answer Show(const ui::MessageBox& box) override
     {
@@ -181,7 +181,7 @@ int RunSimulate(const SimulateRequest& request)
                 std::snprintf(text, sizeof text, "Holding the outputs for %g s (Ctrl+C ends it) ...", seconds);
                 prompter.Progress(text);
                 InterruptScope::Wait(static_cast<std::int64_t>(seconds * 1000.0));
-            } else if (::isatty(STDIN_FILENO) == 1) {
+            } else if (StdinIsTerminal()) {
                 prompter.Progress("Holding the outputs until Ctrl+C ...");
                 InterruptScope::Wait(-1);
             }

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/Cli.h"
+#include "cli/Console.h"
 #include "cli/Interrupt.h"
 #include "document/Q318conDoc.h"
 #include "link/PortTable.h"
@@ -44,7 +44,7 @@ int UsageError(const std::string& why)
 class SessionPrompter : public ui::Prompter {
 public:
     explicit SessionPrompter(const ZeroSpanRequest& request)
-        : request_(request), out_(std::cerr, ::isatty(STDERR_FILENO) == 1)
+        : request_(request), out_(std::cerr, StderrIsTerminal())
     {
     }
 

@@ -1,11 +1,9 @@
-#include <string>
-#include <vector>
-
 #include "cli/Cli.h"
+#include "cli/Console.h"
 
 using namespace q318;
 
 int main(int argc, char** argv)
 {
-    return cli::Run(std::vector<std::string>(argv + 1, argv + argc));
+    return cli::Run(cli::ProgramArguments(argc, argv));
 }

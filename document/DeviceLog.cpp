@@ -11,13 +11,11 @@
 #include <fstream>
 #include <memory>
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
+#include "io/SafeFile.h"
+#include "io/Sha256.h"
+#include "io/UserFolders.h"
 #include "link/Comm.h"
 
 namespace q318::document {
@@ -26,13 +24,12 @@ using nlohmann::json;
 
 std::string Sha256Hex(std::span<const link::byte> bytes)
 {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr) != 1)
+    io::Sha256Digest md{};
+    if (!io::Sha256(bytes, md))
         return {};
     static const char* digits = "0123456789abcdef";
     std::string hex;
-    for (unsigned int i = 0; i < len; ++i) {
+    for (std::size_t i = 0; i < md.size(); ++i) {
         hex += digits[md[i] >> 4];
         hex += digits[md[i] & 0x0F];
     }
@@ -75,27 +72,6 @@ const char* DeviceTypeName(int deviceType)
 
 namespace {
 
-std::string UserName()
-{
-    for (const char* var : {"USER", "LOGNAME", "USERNAME"})
-        if (const char* v = std::getenv(var); v && *v)
-            return v;
-    passwd pw{};
-    passwd* found = nullptr;
-    char buf[1024];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    return std::to_string(::getuid());
-}
-
-std::string HostName()
-{
-    char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0)
-        return {};
-    return buf;
-}
-
 json TrimJson(const TrimValues& t)
 {
     return json{{"span", t.span}, {"zero", t.zero}};
@@ -134,8 +110,8 @@ DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portN
 {
     DeviceLogEntry e;
     e.time = UtcNow();
-    e.user = UserName();
-    e.host = HostName();
+    e.user = io::UserName();
+    e.host = io::HostName();
     e.port = portName;
     e.device = link.DevicePath();
     e.command = command;
@@ -258,14 +234,7 @@ std::string DeviceLog::DefaultPath()
 {
     if (const char* direct = std::getenv("Q318_DEVICE_LOG"); direct && *direct)
         return direct;
-    std::string state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/')
-        state = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        state = std::string(home) + "/.local/state";
-    else
-        state = ".";
-    return state + "/q318con/device-log.sqlite";
+    return io::StateFile("device-log.sqlite");
 }
 
 namespace {

@@ -9,13 +9,12 @@
 #include <thread>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include "document/DeviceLog.h"
+#include "io/SafeFile.h"
+#include "io/Sha256.h"
 
 namespace q318::document {
 
@@ -175,19 +174,7 @@ std::string AppendLine(const std::string& path, const std::string& line)
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty())
         fs::create_directories(parent, ec);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return path + ": " + std::strerror(errno);
-    std::string error;
-    const ssize_t n = ::write(fd, line.data(), line.size());
-    if (n < 0)
-        error = path + ": " + std::strerror(errno);
-    else if (static_cast<std::size_t>(n) != line.size())
-        error = path + ": the line was cut short (disk full?)";
-    else if (::fsync(fd) != 0)
-        error = path + ": " + std::strerror(errno);
-    ::close(fd);
-    return error;
+    return io::AppendDurably(path, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 
 }  // namespace
@@ -429,9 +416,7 @@ std::string DeviceLog::ImportLocked()
     if (empty && (rc = s.Exec(kDropFilterIndexes)) != SQLITE_OK)
         return fail(rc);
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1)
-        return fail(SQLITE_NOMEM);
+    io::Sha256Stream md;
     std::size_t lines = 0, skipped = 0;
     std::uintmax_t size = 0;
     std::string badLines;
@@ -439,9 +424,9 @@ std::string DeviceLog::ImportLocked()
     while (std::getline(in, line)) {
         const bool whole = !in.eof();
         size += line.size() + (whole ? 1 : 0);
-        EVP_DigestUpdate(md.get(), line.data(), line.size());
+        md.Update({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
         if (whole)
-            EVP_DigestUpdate(md.get(), "\n", 1);
+            md.Update({reinterpret_cast<const std::uint8_t*>("\n"), 1});
         ++lines;
         if (line.empty())
             continue;
@@ -458,10 +443,10 @@ std::string DeviceLog::ImportLocked()
         return fail(SQLITE_IOERR);
     if (empty && (rc = s.Exec(kFilterIndexes)) != SQLITE_OK)
         return fail(rc);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(md.get(), digest, &len);
-    const std::string sha = Sha256Hex({digest, len});
+    io::Sha256Digest digest{};
+    if (!md.Finish(digest))
+        return fail(SQLITE_NOMEM);
+    const std::string sha = Sha256Hex(digest);
 
     // A file whose import committed but was not yet renamed (a kill in between) is not
     // imported again: its entries went in with the record of it.

@@ -9,8 +9,9 @@
 // the previous file in place, never a mixture, an empty file or a file elsewhere; a read never
 // blocks on something that is not a regular file.
 //
-// POSIX (open/fsync/rename). Elsewhere a portable fallback writes through std::filesystem with
-// a temporary file and a rename, without the flushes and without following links.
+// One file per platform: PosixSafeFile.cpp (open/fsync/rename, the folder flushed after) and
+// Win32SafeFile.cpp (wide-character CreateFileW, FlushFileBuffers, MoveFileExW with replace and
+// write-through). File names are UTF-8 on every platform.
 namespace q318::io {
 
 // Writes a file the way an editor saves:
@@ -48,7 +49,7 @@ private:
     std::string path_;
     std::string final_;
     std::string temp_;
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;  // a descriptor on POSIX, a HANDLE on Windows; -1 when none
     bool failed_ = false;
 };
 
@@ -65,7 +66,8 @@ std::string CheckWritable(const std::string& path);
 // writer. Empty on success, else the reason.
 std::string ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t limit);
 
-// Writes all of `bytes` to a descriptor; false with errno set when it could not.
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
+// Appends `bytes` to `path` (created when missing, readable by its owner only) in one write and
+// flushes it to the disk before returning. Empty on success, else the reason.
+std::string AppendDurably(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace q318::io

@@ -1,5 +1,7 @@
 #include "link/PortTable.h"
 
+#include "link/SerialPort.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -13,7 +15,7 @@ PortTable& PortTable::Global()
 
 std::string PortTable::DefaultPath(int port)
 {
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return SystemComPath(port);
 }
 
 int PortTable::ComNumber(const std::string& name)
@@ -49,7 +51,7 @@ std::optional<std::string> PortTable::ParseDeviceName(const std::string& text)
     if (!comLike)
         return text;
     const int n = ComNumber(text);
-    if (n < 1 || n > kPorts)
+    if (n < 1 || n > HighestComNumber())
         return std::nullopt;
     return ComName(n);
 }

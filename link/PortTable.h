@@ -19,8 +19,8 @@ public:
     // "COM3" -> 3; 0 when the name is not a COM port name.
     static int ComNumber(const std::string& name);
     static std::string ComName(int port);
-    // A device name as a person gives it: COM1..COM4 in any case (returned as "COM1".."COM4")
-    // or a device path (returned as it stands). Something that starts like a COM name but is
+    // A device name as a person gives it: COM1..COM4 in any case (returned as "COM1".."COM4";
+    // on Windows any COM port up to HighestComNumber()) or a device path (returned as it stands). Something that starts like a COM name but is
     // none of the four, and the empty name, give nothing, so that "COM5" is never taken for
     // a file in the working folder.
     static std::optional<std::string> ParseDeviceName(const std::string& text);

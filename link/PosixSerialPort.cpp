@@ -240,4 +240,14 @@ std::unique_ptr<SerialPort> MakeSystemSerialPort()
     return std::make_unique<PosixSerialPort>();
 }
 
+std::string SystemComPath(int port)
+{
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+int HighestComNumber()
+{
+    return 4;
+}
+
 }  // namespace q318::link

@@ -51,11 +51,19 @@ constexpr std::int64_t ReadTotalTimeoutMs(std::size_t n)
 std::int64_t ReadWaitLeftMs(std::size_t wanted, std::size_t got, std::int64_t sinceStartMs,
                             std::int64_t sinceLastByteMs);
 
-// Why a device could not be opened, from the system's error number, in words a person can
-// act on (a missing device, one in use, or a permission the user lacks).
+// Why a device could not be opened, from the system's error number (errno on POSIX,
+// GetLastError on Windows), in words a person can act on (a missing device, one in use, or a
+// permission the user lacks).
 std::string OpenFailureReason(const std::string& device, int err);
 
-// The platform's backend (termios on POSIX systems).
+// The platform's backend: termios on POSIX systems (PosixSerialPort.cpp), the Win32
+// communications API on Windows (Win32SerialPort.cpp).
 std::unique_ptr<SerialPort> MakeSystemSerialPort();
+
+// What COMn is by default on this system: /dev/ttyS(n-1) on Linux, \\.\COMn on Windows.
+std::string SystemComPath(int port);
+// The highest n for which the name COMn means a port: 4 on Linux (the four the program maps),
+// 256 on Windows, where every COM port has that name.
+int HighestComNumber();
 
 }  // namespace q318::link

@@ -50,7 +50,7 @@ bool CComSelect::OnInitDialog()
     ui::Dialog::OnInitDialog();
     if (SelectedPort < 1 || SelectedPort > kPorts)
         SelectedPort = 1;
-    present_ = ListSerialPorts(DeviceDirectory);
+    present_ = DeviceDirectory.empty() ? ListSystemSerialPorts() : ListSerialPorts(DeviceDirectory);
     ShowSelectedPort();
     ShowPaths();
     FillDeviceList();

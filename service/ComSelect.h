@@ -27,8 +27,9 @@ public:
     int ComPort = 1;       // taken over on OK only
     int GetPort() const { return ComPort; }
 
-    // Where the ports present are looked for.
-    std::string DeviceDirectory = "/dev";
+    // Where the ports present are looked for: empty for the system's own list (/dev on Linux,
+    // the registry on Windows), or a device folder laid out as /dev is.
+    std::string DeviceDirectory;
     // Called after COMn was mapped to another device; an empty path means its default again.
     std::function<void(int port, const std::string& path)> OnMappingChanged;
 

@@ -15,4 +15,9 @@ struct SerialPortEntry {
 // Never throws; an unreadable directory simply contributes nothing.
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev");
 
+// The ports present on this system: ListSerialPorts("/dev") on Linux (PosixSerialPortList.cpp);
+// on Windows the COM ports the registry lists as present, in number order, each with its
+// friendly name where the system knows one (Win32SerialPortList.cpp).
+std::vector<SerialPortEntry> ListSystemSerialPorts();
+
 }  // namespace q318::service

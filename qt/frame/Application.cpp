@@ -23,6 +23,7 @@
 #include "app/Q318con.h"
 #include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
+#include "io/ProcessClock.h"
 #include "link/PortTable.h"
 #include "qt/QtPrompter.h"
 #include "qt/AppProfile.h"
@@ -36,36 +37,11 @@
 #include "view/Report.h"
 #include "view/ViewTexts.h"
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
 namespace q318::qt::frame {
 
 namespace {
 
 const auto kFirstCall = std::chrono::steady_clock::now();
-
-#if defined(__linux__)
-// The process's start time in clock ticks since boot (field 22 of /proc/self/stat).
-bool ProcessStartTicks(long long& ticks)
-{
-    std::ifstream in("/proc/self/stat");
-    std::string line;
-    if (!std::getline(in, line))
-        return false;
-    const auto close = line.rfind(')');  // the command name may hold blanks
-    if (close == std::string::npos)
-        return false;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22; ++i)
-        if (!(rest >> field))
-            return false;
-    ticks = std::stoll(field);
-    return true;
-}
-#endif
 
 // --export-pdf and --print: the file opened in a fresh document, its texts built once as
 // the view would show them, the report rendered; no window, no profile.
@@ -99,15 +75,8 @@ int RunWithoutWindow(const app::CommandLineInfo& info)
 
 double MsSinceProcessStart()
 {
-#if defined(__linux__)
-    long long ticks = 0;
-    timespec now{};
-    const long hz = sysconf(_SC_CLK_TCK);
-    if (hz > 0 && ProcessStartTicks(ticks) && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
-        const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-        return nowMs - ticks * 1000.0 / hz;
-    }
-#endif
+    if (const double ms = io::MsSinceProcessStart(); ms >= 0)
+        return ms;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kFirstCall).count();
 }
 

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/Q318con.h"
 #include "link/PortTable.h"
+#include "link/SerialPort.h"
 #include "link/SensorScales.h"
 #include "settings/Catalogue.h"
 #include "support/ScriptedPrompter.h"
@@ -17,8 +18,13 @@
 
 using namespace q318;
 
+// COM1..COM4 on Linux, every COM port on Windows.
+const std::string kBeyondLastCom = "COM" + std::to_string(link::HighestComNumber() + 3);
+
 TEST(DeviceName, ComNamesAndPaths)
 {
+    const std::optional<std::string> com5 =
+        link::HighestComNumber() >= 5 ? std::optional<std::string>("COM5") : std::nullopt;
     const struct {
         const char* text;
         std::optional<std::string> parsed;
@@ -31,7 +37,8 @@ TEST(DeviceName, ComNamesAndPaths)
         {"/tmp/COM5", "/tmp/COM5"},  // a path, whatever its last part is called
         {"ttyS0", "ttyS0"},
         {"COM0", std::nullopt},
-        {"COM5", std::nullopt},
+        {"COM5", com5},
+        {kBeyondLastCom.c_str(), std::nullopt},
         {"com", std::nullopt},
         {"COMx", std::nullopt},
         {"", std::nullopt},
@@ -61,9 +68,10 @@ TEST(SharedCommandLine, HelpVersionErrorsAndThePortCheck)
     std::string port;
     EXPECT_EQ(parse({"--port", "com3"}, &port).outcome, app::Parsed::Run);
     EXPECT_EQ(port, "COM3");
-    const app::ParseResult bad = parse({"--port=COM7"});
+    const app::ParseResult bad = parse({"--port=" + kBeyondLastCom});
     EXPECT_EQ(bad.outcome, app::Parsed::UsageError);
-    EXPECT_EQ(bad.text, "--port: 'COM7' is neither COM1..COM4 nor a device path");
+    EXPECT_EQ(bad.text, "--port: '" + kBeyondLastCom + "' is neither COM1..COM" +
+                            std::to_string(link::HighestComNumber()) + " nor a device path");
     EXPECT_EQ(parse({"--bogus"}).outcome, app::Parsed::UsageError);
     EXPECT_EQ(parse({"--port"}).outcome, app::Parsed::UsageError);
     // The about box and --version name the same release.
@@ -81,7 +89,7 @@ TEST(AppCommandLine, PortHelpAndVersion)
     EXPECT_EQ(port.port, "COM2");
     EXPECT_EQ(port.fileName, "a.velt");
     EXPECT_EQ(CQ318conApp::ParseCommandLine({"--port=/dev/ttyUSB0"}).port, "/dev/ttyUSB0");
-    EXPECT_NE(CQ318conApp::ParseCommandLine({"--port", "COM5"}).error, "");
+    EXPECT_NE(CQ318conApp::ParseCommandLine({"--port", kBeyondLastCom}).error, "");
     EXPECT_NE(CQ318conApp::ParseCommandLine({"--port", "COM2", "--simulate"}).error, "");
     EXPECT_NE(CQ318conApp::ParseCommandLine({"--export-pdf", "a.pdf", "a.velt", "--port", "COM2"}).error, "");
 }
