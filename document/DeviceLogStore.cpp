@@ -446,7 +446,11 @@ std::string DeviceLog::ImportLocked()
     io::Sha256Digest digest{};
     if (!md.Finish(digest))
         return fail(SQLITE_NOMEM);
-    const std::string sha = Sha256Hex(digest);
+    std::string sha;
+    for (std::uint8_t b : digest) {
+        sha += "0123456789abcdef"[b >> 4];
+        sha += "0123456789abcdef"[b & 0x0F];
+    }
 
     // A file whose import committed but was not yet renamed (a kill in between) is not
     // imported again: its entries went in with the record of it.

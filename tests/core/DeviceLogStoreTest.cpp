@@ -307,6 +307,20 @@ TEST_F(DeviceLogImport, AnOldLogIsImportedOnFirstUseAndRenamed)
     }
     EXPECT_FALSE(std::filesystem::exists(old_));
     EXPECT_TRUE(std::filesystem::exists(old_ + ".imported"));
+    // The import is recorded under the file's own SHA-256, as sha256sum would print it.
+    {
+        std::ifstream kept(old_ + ".imported", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sha256 FROM import", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                  document::Sha256Hex({reinterpret_cast<const link::byte*>(bytes.data()), bytes.size()}));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
     // Opened again: nothing new.
     DeviceLog again(db_);
     EXPECT_EQ(CountOf(again), 2u);

@@ -39,14 +39,17 @@ TEST(Sha256, KnownAnswers)
 TEST(Sha256, PiecesGiveTheDigestOfTheWhole)
 {
     const std::string text = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    io::Sha256Digest whole{};
+    ASSERT_TRUE(io::Sha256({bytes, text.size()}, whole));
+    EXPECT_EQ(whole[0], 0x24);
+    EXPECT_EQ(whole[31], 0xc1);
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{17}, text.size()}) {
         io::Sha256Stream stream;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         ASSERT_TRUE(stream.Update({bytes, cut}));
         ASSERT_TRUE(stream.Update({bytes + cut, text.size() - cut}));
         io::Sha256Digest digest{};
         ASSERT_TRUE(stream.Finish(digest));
-        EXPECT_EQ(document::Sha256Hex(digest), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1")
-            << "cut at " << cut;
+        EXPECT_EQ(digest, whole) << "cut at " << cut;
     }
 }
