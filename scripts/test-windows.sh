@@ -10,7 +10,7 @@ root=$PWD
 started=$SECONDS
 
 # --- what the Windows build and its tests need -----------------------------------------------
-packages=(g++-mingw-w64-x86-64-posix wine64 zip)
+packages=(g++-mingw-w64-x86-64-posix wine64 zip unzip bsdextrautils man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
