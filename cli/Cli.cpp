@@ -23,6 +23,7 @@
 #include "link/PortTable.h"
 #include "link/Protocol.h"
 #include "link/Result.h"
+#include "link/SerialPort.h"
 #include "service/Outputsmulation.h"
 #include "ui/Clock.h"
 #include "ui/StreamPrompter.h"
@@ -649,9 +650,12 @@ std::string UsageText()
     for (const Command& c : Commands())
         if (c.group == Group::Device)
             AppendUsageRow(out, c);
-    out += "\n"
-           "P is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device path.\n"
-           "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
+    // Windows names every port COMn; elsewhere the four COM names stand for device paths.
+    out += link::HighestComNumber() > link::PortTable::kPorts
+               ? "\nP is a COM port, COM1..COM" + std::to_string(link::HighestComNumber()) + ", or a device path.\n"
+               : std::string("\nP is COM1..COM4 (mapped by Q318_COM1..Q318_COM4, default /dev/ttyS0..3) or a device "
+                             "path.\n");
+    out += "Messages go to stderr as 'error: ' or 'note: ' lines.\n"
            "Exit status: 0 done, 1 the port, link or device failed or refused (editing: the dialog\n"
            "was cancelled, refused its input or is not available), 2 usage, file error or a script\n"
            "line the dialog cannot take.\n";

@@ -10,7 +10,7 @@ root=$PWD
 started=$SECONDS
 
 # --- what the Windows build and its tests need -----------------------------------------------
-packages=(g++-mingw-w64-x86-64-posix wine64 zip)
+packages=(g++-mingw-w64-x86-64-posix wine64 zip unzip bsdextrautils man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -265,43 +265,63 @@ session "a refusing simulator" "1 1 1 1" "$fixtures" --fault fail -- steps_fault
 session "refused input" "2 2 2 2" "$fixtures" --device q318 -- steps_refusals
 session "a missing port" "1 1 1" "$fixtures" none -- steps_missing
 
-# Ctrl+C during a held simulation: the end of simulation still goes out (wine turns SIGINT into
-# the console's Ctrl+C event). Same requests and exit status as the Linux tool.
-for side in lin win; do
-  rm -rf "${work:?}/$side"
-  mkdir -p "$work/$side"
-  start_sim --device q318 --log "$work/$side/sim.log"
-  ln -sfn "$sim_pty" "$WINEPREFIX/dosdevices/com5"
-  if [ "$side" = lin ]; then
-    build/bin/q318cli simulate --port "$sim_pty" out2=12mA --hold 60 >/dev/null 2>&1 &
-  else
-    "$wine" build-windows/bin/q318cli.exe simulate --port COM5 out2=12mA --hold 60 >/dev/null 2>&1 &
-  fi
-  cli_pid=$!
-  # Interrupted while holding: after the output request (53) was answered.
-  for _ in $(seq 300); do
-    grep -q ' tx 53' "$work/$side/sim.log" 2>/dev/null && break
-    sleep 0.05
+# Ctrl+C while a session holds the device: the end of simulation or adjustment still goes out
+# (wine turns SIGINT into the console's Ctrl+C event); the same exit status as the Linux tool.
+# interrupted NAME COMPARE WAIT-FOR -- CLI-ARGS: interrupts once the simulator's log shows
+# WAIT-FOR; COMPARE "all" requires the same requests on both sides, "end" the same last one
+# (a trim's live sends every 3 s make their number depend on the moment).
+interrupted() {
+  local name=$1 compare=$2 wait_for=$3
+  shift 4
+  local side args a
+  for side in lin win; do
+    rm -rf "${work:?}/$side"
+    mkdir -p "$work/$side"
+    start_sim --device q318 --log "$work/$side/sim.log"
+    ln -sfn "$sim_pty" "$WINEPREFIX/dosdevices/com5"
+    args=()
+    for a in "$@"; do args+=("${a//PORT/$([ "$side" = lin ] && echo "$sim_pty" || echo COM5)}"); done
+    if [ "$side" = lin ]; then
+      build/bin/q318cli "${args[@]}" >/dev/null 2>&1 &
+    else
+      "$wine" build-windows/bin/q318cli.exe "${args[@]}" >/dev/null 2>&1 &
+    fi
+    local cli_pid=$!
+    for _ in $(seq 300); do
+      grep -q "$wait_for" "$work/$side/sim.log" 2>/dev/null && break
+      sleep 0.05
+    done
+    kill -INT "$cli_pid"
+    set +e
+    for _ in $(seq 300); do kill -0 "$cli_pid" 2>/dev/null || break; sleep 0.05; done
+    kill -KILL "$cli_pid" 2>/dev/null
+    wait "$cli_pid"
+    echo $? >"$work/$side/rc"
+    set -e
+    stop_sim
+    cut -d' ' -f2- "$work/$side/sim.log" >"$work/$side/requests"
+    grep '^rx' "$work/$side/requests" | tail -n1 >"$work/$side/last"
   done
-  kill -INT "$cli_pid"
-  set +e
-  for _ in $(seq 300); do kill -0 "$cli_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -KILL "$cli_pid" 2>/dev/null
-  wait "$cli_pid"
-  echo $? >"$work/$side/rc"
-  set -e
-  stop_sim
-  cut -d' ' -f2- "$work/$side/sim.log" >"$work/$side/requests"
-done
-if cmp -s "$work/lin/requests" "$work/win/requests" && cmp -s "$work/lin/rc" "$work/win/rc" &&
-   grep -q '^rx 73' "$work/win/requests"; then
-  printf '  %-44s same on Windows; exit status %s\n' "Ctrl+C during simulate sends its end" "$(cat "$work/lin/rc")"
-else
-  failures=$((failures + 1))
-  printf '  %-44s DIFFERS\n' "Ctrl+C during simulate sends its end"
-  diff "$work/lin/requests" "$work/win/requests" | sed 's/^/      /' || true
-  echo "      exit status $(cat "$work/lin/rc") on Linux, $(cat "$work/win/rc") on Windows"
-fi
+  local same=yes
+  cmp -s "$work/lin/rc" "$work/win/rc" || same=no
+  grep -q '^rx 73' "$work/win/last" || same=no
+  if [ "$compare" = all ]; then
+    cmp -s "$work/lin/requests" "$work/win/requests" || same=no
+  else
+    cmp -s "$work/lin/last" "$work/win/last" || same=no
+  fi
+  if [ "$same" = yes ]; then
+    printf '  %-44s same on Windows; exit status %s\n' "$name" "$(cat "$work/lin/rc")"
+  else
+    failures=$((failures + 1))
+    printf '  %-44s DIFFERS\n' "$name"
+    diff "$work/lin/requests" "$work/win/requests" | sed 's/^/      /' || true
+    echo "      exit status $(cat "$work/lin/rc") on Linux, $(cat "$work/win/rc") on Windows"
+  fi
+}
+printf 'wait 60000\n' >"$work/wait.txt"
+interrupted "Ctrl+C during simulate sends its end" all ' tx 53' -- simulate --port PORT out2=12mA --hold 60
+interrupted "Ctrl+C during zero-span sends its end" end ' tx 47' -- zero-span 1 --port PORT --script "$work/wait.txt"
 
 # Every device command above left its entry in each side's device log (the Windows one under
 # %LOCALAPPDATA%\q318con in the prefix).
