@@ -28,4 +28,15 @@ std::string WriteFileAtomically(const std::string& path, std::span<const std::ui
     return file.Commit();
 }
 
+std::filesystem::path FsPath(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string s = path.u8string();
+    return {s.begin(), s.end()};
+}
+
 }  // namespace q318::io

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,5 +70,10 @@ std::string ReadRegularFile(const std::string& path, std::vector<std::uint8_t>& 
 // Appends `bytes` to `path` (created when missing, readable by its owner only) in one write and
 // flushes it to the disk before returning. Empty on success, else the reason.
 std::string AppendDurably(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Our file names are UTF-8 everywhere; std::filesystem would read a narrow string in the
+// Windows ANSI code page, so names cross into it and back only through these two.
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
 
 }  // namespace q318::io

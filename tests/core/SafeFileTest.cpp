@@ -330,3 +330,13 @@ TEST_F(SafeFile, ReadingRefusesAFifoAtOnceAndReadsRegularFiles)
 }
 
 }  // namespace
+
+// Names pass into std::filesystem and back unchanged: UTF-8, and on Linux any other bytes too.
+TEST(FileNames, CrossIntoTheFilesystemAndBackUnchanged)
+{
+    for (const std::string& name : {std::string("Pr\xc3\xbc" "fung \xce\xa9.velt"), std::string("latin1-\xfc.velt"),
+                                   std::string("plain.velt")}) {
+        EXPECT_EQ(io::Utf8(io::FsPath(name)), name);
+        EXPECT_EQ(io::FsPath("/tmp/" + name).filename().native(), name);
+    }
+}

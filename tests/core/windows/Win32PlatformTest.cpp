@@ -118,8 +118,52 @@ TEST(Win32StateFolder, IsUnderLocalAppData)
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(io::StateFolder(), io::Narrow(local) + "\\q318con");
-    EXPECT_EQ(document::DeviceLog::DefaultPath(), io::Narrow(local) + "\\q318con\\device-log.jsonl");
+    EXPECT_EQ(document::DeviceLog::DefaultPath(), io::Narrow(local) + "\\q318con\\device-log.sqlite");
     EXPECT_FALSE(io::UserName().empty());
+}
+
+// The device log's database in a folder the ANSI code page cannot name (a user called
+// Jörg Ωmega): entries go in, come back filtered, and an old JSON-lines log beside it is imported.
+TEST(Win32DeviceLog, KeepsEntriesInAFolderNamedOutsideAnsi)
+{
+    testsupport::TempDir dir;
+    const fs::path folder = dir.Path() / L"J\u00f6rg \u03a9mega" / L"q318con";
+    const std::string db = io::Narrow((folder / L"device-log.sqlite").wstring());
+    fs::create_directories(folder);
+
+    auto entry = [](const std::string& time, const std::string& port) {
+        document::DeviceLogEntry e;
+        e.time = time;
+        e.port = port;
+        e.command = "write-configuration";
+        e.file = "C:\\Pr\xc3\xbc" "fung.velt";
+        e.outcome = "ok";
+        return e;
+    };
+    {
+        std::ofstream old(folder / L"device-log.jsonl", std::ios::binary);
+        old << document::ToJsonLine(entry("2026-12-01T10:00:00Z", "COM3"));
+    }
+    document::DeviceLog log(db);
+    EXPECT_EQ(log.Append(entry("2026-12-02T10:00:00Z", "COM5")), "");
+    EXPECT_EQ(log.Append(entry("2026-12-03T10:00:00Z", "COM12")), "");
+
+    std::string error;
+    const auto all = log.Read({}, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(all.entries.size(), 3u);
+    EXPECT_EQ(all.entries.front().port, "COM12");
+    EXPECT_EQ(all.entries.back().file, "C:\\Pr\xc3\xbc" "fung.velt");
+
+    document::LogFilter onePort;
+    onePort.port = "COM5";
+    std::size_t count = 0;
+    EXPECT_EQ(log.Count(onePort, count), "");
+    EXPECT_EQ(count, 1u);
+
+    EXPECT_TRUE(fs::exists(folder / L"device-log.sqlite"));
+    EXPECT_TRUE(fs::exists(folder / L"device-log.jsonl.imported"));
+    EXPECT_FALSE(fs::exists(folder / L"device-log.jsonl"));
 }
 
 TEST(Win32SerialPort, ComNamesAndRefusals)
