@@ -12,6 +12,7 @@
 #include "document/Compare.h"
 #include "document/DeviceLog.h"
 #include "document/Q318conDoc.h"
+#include "io/SafeFile.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
 
@@ -316,7 +317,7 @@ void RunOnePort(const std::string& command, const std::string& fileOrDir, PortRu
     } else if (command == "read") {
         o = doc.OnReadConfiguration();
         if (o == document::Outcome::Done)
-            o = doc.SaveDocumentFile((std::filesystem::path(fileOrDir) / FileNameForPort(run.port)).string());
+            o = doc.SaveDocumentFile(io::Utf8(io::FsPath(fileOrDir) / FileNameForPort(run.port)));
     }
     run.rc = o == document::Outcome::Done ? kExitOk : (o == document::Outcome::FileFailed ? kExitUsage : kExitDevice);
     run.reason = prompter.Reason();

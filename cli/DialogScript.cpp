@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "io/SafeFile.h"
+
 namespace q318::cli {
 
 namespace {
@@ -206,7 +208,7 @@ std::optional<std::string> ReadScriptText(const std::string& source, std::string
 {
     if (source == "-")
         return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::ifstream in(source, std::ios::binary);
+    std::ifstream in(io::FsPath(source), std::ios::binary);
     if (!in) {
         if (error)
             *error = "cannot read the script " + source;

@@ -171,7 +171,7 @@ std::string Contains(const std::string& text)
 std::string AppendLine(const std::string& path, const std::string& line)
 {
     std::error_code ec;
-    const fs::path parent = fs::path(path).parent_path();
+    const fs::path parent = io::FsPath(path).parent_path();
     if (!parent.empty())
         fs::create_directories(parent, ec);
     return io::AppendDurably(path, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
@@ -305,12 +305,12 @@ struct DeviceLog::Store {
 
 DeviceLog::DeviceLog(std::string path) : path_(std::move(path))
 {
-    fs::path p(path_);
+    fs::path p = io::FsPath(path_);
     if (p.extension() == ".jsonl") {
         jsonl_ = path_;
-        path_ = p.replace_extension(".sqlite").string();
+        path_ = io::Utf8(p.replace_extension(".sqlite"));
     } else {
-        jsonl_ = fs::path(path_).replace_extension(".jsonl").string();
+        jsonl_ = io::Utf8(p.replace_extension(".jsonl"));
     }
 }
 
@@ -336,14 +336,14 @@ std::string DeviceLog::OpenLocked(bool create)
     if (store_)
         return {};
     std::error_code ec;
-    if (fs::is_directory(path_, ec))
+    if (fs::is_directory(io::FsPath(path_), ec))
         return path_ + ": is a folder, not the device log";
-    const bool exists = fs::exists(path_, ec);
-    const bool old = fs::is_regular_file(jsonl_, ec);
+    const bool exists = fs::exists(io::FsPath(path_), ec);
+    const bool old = fs::is_regular_file(io::FsPath(jsonl_), ec);
     if (!exists && !create && !old)
         return {};  // nothing logged yet: an empty log, and no file made for a look at it
     if (!exists) {
-        const fs::path parent = fs::path(path_).parent_path();
+        const fs::path parent = io::FsPath(path_).parent_path();
         if (!parent.empty())
             fs::create_directories(parent, ec);
     }
@@ -381,9 +381,9 @@ std::string DeviceLog::OpenLocked(bool create)
 std::string DeviceLog::ImportLocked()
 {
     std::error_code ec;
-    std::ifstream in(jsonl_, std::ios::binary);
+    std::ifstream in(io::FsPath(jsonl_), std::ios::binary);
     if (!in)
-        return fs::exists(jsonl_, ec) ? jsonl_ + ": cannot be read, so it is not imported" : std::string();
+        return fs::exists(io::FsPath(jsonl_), ec) ? jsonl_ + ": cannot be read, so it is not imported" : std::string();
 
     Store& s = *store_;
     // A large transaction spills pages to the WAL again and again when the cache is small.
@@ -401,7 +401,7 @@ std::string DeviceLog::ImportLocked()
         return error;
     };
     // Another program may have imported and renamed it while this one waited for the lock.
-    if (!fs::exists(jsonl_, ec)) {
+    if (!fs::exists(io::FsPath(jsonl_), ec)) {
         s.Exec("ROLLBACK");
         return {};
     }
@@ -487,10 +487,11 @@ std::string DeviceLog::ImportLocked()
 
     // Kept, under a name that is never imported, with any lines that were left out.
     std::string kept = jsonl_ + ".imported";
-    for (int n = 2; fs::exists(kept, ec); ++n)
+    for (int n = 2; fs::exists(io::FsPath(kept), ec); ++n)
         kept = jsonl_ + ".imported-" + std::to_string(n);
-    fs::rename(jsonl_, kept, ec);
-    if (ec && fs::exists(jsonl_))
+    fs::rename(io::FsPath(jsonl_), io::FsPath(kept), ec);
+    std::error_code ec2;
+    if (ec && fs::exists(io::FsPath(jsonl_), ec2))
         importNote_ = jsonl_ + ": imported, but cannot be renamed (" + ec.message() + ")";
     if (skipped > 0)
         importNote_ = std::to_string(skipped) + " line(s) of " + jsonl_ + " are not whole entries and are left out (line " +
@@ -527,7 +528,7 @@ std::string DeviceLog::Append(const DeviceLogEntry& entry)
         // Entries that went to the JSON-lines file while the database could not be reached.
         jsonlUsed_ = false;
         std::error_code ec;
-        if (fs::is_regular_file(jsonl_, ec))
+        if (fs::is_regular_file(io::FsPath(jsonl_), ec))
             error = ImportLocked();
     }
     // Entries kept in memory go first, each in its own transaction, in their order.

@@ -295,8 +295,8 @@ Outcome CQ318conDoc::OnWriteConfiguration()
         }
         DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, frame, written);
         std::error_code ec;
-        const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(CurrentFile, ec);
-        entry.file = ec ? CurrentFile : absolute.string();
+        const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(io::FsPath(CurrentFile), ec);
+        entry.file = ec ? CurrentFile : io::Utf8(absolute);
         entry.message = shown;
         RecordDeviceCommand(*prompter_, entry);
         Outcome outcome = link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
