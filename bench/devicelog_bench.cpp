@@ -141,6 +141,45 @@ int main(int argc, char** argv)
                     "95th %.2f ms, max %.2f ms\n",
                     ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
     }
+    // The text filter as the window runs it (the first page of 200, and the count), served by
+    // the index and, for comparison, by the scan the index replaced.
+    for (const bool indexed : {true, false}) {
+        document::DeviceLog log(db);
+        log.UseTextIndex(indexed);
+        const std::vector<std::pair<const char*, std::string>> texts = {
+            {"matches nothing", "no such text"},
+            {"common (a fifth)", "configured"},
+            {"a file (1 in 2000)", "ft-123.velt"},
+            {"two characters (scan)", "zz"},
+        };
+        for (const auto& [what, text] : texts) {
+            document::LogFilter f;
+            f.text = text;
+            std::vector<double> page, count;
+            std::size_t rows = 0, n = 0;
+            for (int i = 0; i < runs + 1; ++i) {
+                rows = 0;
+                auto start = std::chrono::steady_clock::now();
+                std::string error = log.Query({f, 0, 200}, [&](document::DeviceLogEntry&&) { ++rows; });
+                const double t1 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                start = std::chrono::steady_clock::now();
+                if (error.empty())
+                    error = log.Count(f, n);
+                const double t2 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                if (!error.empty()) {
+                    std::fprintf(stderr, "text query: %s\n", error.c_str());
+                    return 1;
+                }
+                if (i > 0) {  // the first opens the database
+                    page.push_back(t1);
+                    count.push_back(t2);
+                }
+            }
+            std::printf("text filter %-8s %-24s \"%s\": first page (%zu rows) median %7.1f ms, count (%zu) median %7.1f ms\n",
+                        log.TextIndexed() ? "indexed" : "scanned", what, text.c_str(), rows, bench::Median(page), n,
+                        bench::Median(count));
+        }
+    }
     if (keep.empty())
         fs::remove_all(dir);
     return 0;
