@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         const std::vector<std::pair<const char*, std::string>> texts = {
             {"matches nothing", "no such text"},
             {"common (a fifth)", "configured"},
-            {"a file (1 in 2000)", "ft-123.velt"},
+            {"a file (1 in 400)", "ft-101.velt"},
             {"two characters (scan)", "zz"},
         };
         for (const auto& [what, text] : texts) {

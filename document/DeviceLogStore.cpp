@@ -2,6 +2,7 @@
 // the import of the JSON-lines log of earlier versions, appends and queries.
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -417,7 +418,18 @@ struct DeviceLog::Store {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    sqlite3_int64 LastId()
+    // Whether the index has `n` candidates for the text; stops counting at `n`.
+    bool TextFoundInAtLeast(const std::string& text, sqlite3_int64 n) const
+    {
+        Statement st;
+        if (Prepare("SELECT count(*) FROM (SELECT 1 FROM entry_text WHERE entry_text MATCH ?1 LIMIT ?2)", st) != SQLITE_OK)
+            return false;
+        BindText(st.s, 1, Phrase(text));
+        sqlite3_bind_int64(st.s, 2, n);
+        return sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) >= n;
+    }
+
+    sqlite3_int64 LastId() const
     {
         Statement st;
         if (Prepare("SELECT coalesce(max(id), 0) FROM entry", st) != SQLITE_OK || sqlite3_step(st.s) != SQLITE_ROW)
@@ -779,7 +791,14 @@ void BindAll(sqlite3_stmt* s, const std::vector<std::string>& binds)
 std::string DeviceLog::QuerySql(const LogQuery& q, std::vector<std::string>& binds) const
 {
     const LogFilter& f = q.filter;
-    const std::string cond = Conditions(f, store_->text, binds);
+    // A page of a text found in many entries is found sooner walking the time index: both
+    // ways then touch about sqrt(page end x entries) rows at most.
+    bool textIndex = store_->text && IndexServes(f.text);
+    if (textIndex && q.limit > 0) {
+        const double reach = static_cast<double>(q.offset + q.limit);
+        textIndex = !store_->TextFoundInAtLeast(f.text, static_cast<sqlite3_int64>(std::sqrt(reach * store_->LastId())) + 1);
+    }
+    const std::string cond = Conditions(f, textIndex, binds);
     const std::string limit = q.limit == 0 ? "-1" : std::to_string(q.limit);
     const std::string page = " LIMIT " + limit + " OFFSET " + std::to_string(q.offset);
     const char* columns = q.brief ? kBriefColumns : kColumns;

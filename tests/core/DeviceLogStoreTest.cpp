@@ -476,6 +476,14 @@ TEST(DeviceLogText, ALogOfThePreviousVersionIsMigratedWithEveryEntryAndItsIndex)
     std::string plan;
     ASSERT_EQ(log.QueryPlan({F().text("ft-1999"), 0, 50}, plan), "");
     EXPECT_NE(plan.find("VIRTUAL TABLE"), std::string::npos) << plan;
+    // A page of a text in every entry walks the time index instead, and finds the same.
+    ASSERT_EQ(log.QueryPlan({F().text("configured success"), 0, 50}, plan), "");
+    EXPECT_EQ(plan.find("VIRTUAL TABLE"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("entry_time"), std::string::npos) << plan;
+    const auto page = Times(log, {F().text("configured success"), 1990, 50});
+    ASSERT_EQ(page.size(), 10u);
+    EXPECT_EQ(page.front(), "2026-11-01T00:00:10Z");
+    EXPECT_EQ(page.back(), "2026-11-01T00:00:01Z");
     // New entries join the index.
     for (const auto& e : TextEntries())
         ASSERT_EQ(log.Append(e), "");
