@@ -146,15 +146,22 @@ int main(int argc, char** argv)
     for (const bool indexed : {true, false}) {
         document::DeviceLog log(db);
         log.UseTextIndex(indexed);
-        const std::vector<std::pair<const char*, std::string>> texts = {
-            {"matches nothing", "no such text"},
-            {"common (a fifth)", "configured"},
-            {"a file (1 in 400)", "ft-101.velt"},
-            {"two characters (scan)", "zz"},
+        struct Text {
+            const char* what;
+            std::string text, port;
         };
-        for (const auto& [what, text] : texts) {
+        const std::vector<Text> texts = {
+            {"matches nothing", "no such text", ""},
+            {"common (a fifth)", "configured", ""},
+            {"a file (1 in 400)", "ft-101.velt", ""},
+            {"two characters (scan)", "zz", ""},
+            {"nothing, on COM2", "no such text", "COM2"},
+            {"common, on COM2", "configured", "COM2"},
+        };
+        for (const auto& [what, text, port] : texts) {
             document::LogFilter f;
             f.text = text;
+            f.port = port;
             std::vector<double> page, count;
             std::size_t rows = 0, n = 0;
             for (int i = 0; i < runs + 1; ++i) {

@@ -813,10 +813,12 @@ std::string DeviceLog::QuerySql(const LogQuery& q, std::vector<std::string>& bin
         const std::string device = "?" + std::to_string(binds.size() + 2);
         binds.push_back(PortKey(f.port));
         binds.push_back(f.port);
+        // With the text index, its few candidates lead; a port's whole index is not walked.
+        const char* lead = textIndex ? "+" : "";
         sql = "WITH hit(id) AS MATERIALIZED ("
-              "SELECT id FROM (SELECT id FROM entry WHERE port_key = " + key + cond +
+              "SELECT id FROM (SELECT id FROM entry WHERE " + std::string(lead) + "port_key = " + key + cond +
               " ORDER BY time DESC, id DESC LIMIT " + reach + ")"
-              " UNION SELECT id FROM (SELECT id FROM entry WHERE device = " + device + cond +
+              " UNION SELECT id FROM (SELECT id FROM entry WHERE " + lead + "device = " + device + cond +
               " ORDER BY time DESC, id DESC LIMIT " + reach + "))"
               " SELECT " + columns + " FROM hit CROSS JOIN entry ON entry.id = hit.id"
               " ORDER BY entry.time DESC, entry.id DESC" + page;
