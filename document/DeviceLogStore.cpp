@@ -240,6 +240,7 @@ struct DeviceLog::Store {
     Statement insert;
     bool textTable = false;  // the database has the text index
     bool text = false;       // and this connection keeps it and queries it
+    bool useText = true;     // off: acts as a SQLite without FTS5
     ~Store() { sqlite3_close_v2(db); }
 
     // The path and the reason, in words a person can act on.
@@ -287,7 +288,7 @@ struct DeviceLog::Store {
 
     // Checks that the file is a device log this version can use and brings a new or older one
     // to the current schema. `refusal` is set when the file is not to be touched.
-    int SetUp(const std::string& path, std::string& refusal, bool useText)
+    int SetUp(const std::string& path, std::string& refusal)
     {
         int version = 0, appId = 0, tables = 0;
         {
@@ -337,7 +338,7 @@ struct DeviceLog::Store {
     }
 
     // Whether the text index exists and this SQLite can use it.
-    int ProbeTextIndex(bool useText)
+    int ProbeTextIndex()
     {
         Statement st;
         int rc = Prepare("SELECT count(*) FROM sqlite_master WHERE name = 'entry_text'", st);
@@ -353,7 +354,7 @@ struct DeviceLog::Store {
     // or brings entries appended without it into it. Not having FTS5 is no error.
     int BuildTextIndex()
     {
-        int rc = ProbeTextIndex(true);
+        int rc = ProbeTextIndex();
         if (rc != SQLITE_OK)
             return rc;
         if (!textTable) {
@@ -392,7 +393,9 @@ struct DeviceLog::Store {
     // Only a failure of the whole transaction is an error.
     int IndexText(sqlite3_int64 afterId, sqlite3_int64 id = 0)
     {
-        if (!textTable)
+        // Another program may have made the index since this one looked (under this write lock
+        // the answer holds).
+        if (!textTable && (ProbeTextIndex() != SQLITE_OK || !textTable))
             return SQLITE_OK;  // the whole index is built from the entries when it is made
         const char* const range = id ? " WHERE id = ?1" : " WHERE id > ?1";
         if (text) {
@@ -520,7 +523,8 @@ std::string DeviceLog::OpenLocked(bool create)
     // WAL, recovering the WAL index) with "busy" without waiting: those are tried again.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
     std::string refusal;
-    while ((rc = store->SetUp(path_, refusal, useTextIndex_)) != SQLITE_OK && (rc & 0xFF) == SQLITE_BUSY &&
+    store->useText = useTextIndex_;
+    while ((rc = store->SetUp(path_, refusal)) != SQLITE_OK && (rc & 0xFF) == SQLITE_BUSY &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!refusal.empty())
@@ -529,13 +533,13 @@ std::string DeviceLog::OpenLocked(bool create)
         return store->Error(path_, rc, busyMs_);
     if ((rc = store->Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
         return store->Error(path_, rc, busyMs_);
-    if ((rc = store->ProbeTextIndex(useTextIndex_)) != SQLITE_OK)
+    if ((rc = store->ProbeTextIndex()) != SQLITE_OK)
         return store->Error(path_, rc, busyMs_);
     // A text index this SQLite can make or bring up to date; failing that, the text filter scans.
     if (useTextIndex_ && store->TextIndexBehind() && store->Exec("BEGIN IMMEDIATE") == SQLITE_OK) {
         if (store->BuildTextIndex() != SQLITE_OK || store->Exec("COMMIT") != SQLITE_OK)
             store->Exec("ROLLBACK");
-        store->ProbeTextIndex(useTextIndex_);
+        store->ProbeTextIndex();
     }
     store_ = std::move(store);
     // An import that cannot run now is tried again on the next start; the log works meanwhile.

@@ -367,23 +367,22 @@ TEST(DeviceLogText, EntriesAppendedWithoutTheIndexAreFoundAndIndexedLater)
     testsupport::TempDir dir;
     const std::string path = dir.File("device-log.sqlite");
     const auto entries = TextEntries();
-    {
-        // A log made by a build without FTS5: no index at all.
-        DeviceLog none(path);
-        none.UseTextIndex(false);
-        ASSERT_EQ(none.Append(entries[0]), "");
-        EXPECT_EQ(Times(none, {F().text("configured"), 0, 0}), TextTimes({0}));
-    }
+    // A log made by a build without FTS5: no index at all.
+    DeviceLog none(path);
+    none.UseTextIndex(false);
+    ASSERT_EQ(none.Append(entries[0]), "");
+    EXPECT_EQ(Times(none, {F().text("configured"), 0, 0}), TextTimes({0}));
     DeviceLog log(path);  // builds the index from the entries
     ASSERT_EQ(log.Append(entries[1]), "");
     EXPECT_TRUE(log.TextIndexed());
+    // The index exists now, but the first program cannot write it: its entries are listed aside.
+    ASSERT_EQ(none.Append(entries[2]), "");
     {
-        // The index exists, but this program cannot write it: its entries are listed aside.
-        DeviceLog none(path);
-        none.UseTextIndex(false);
-        ASSERT_EQ(none.Append(entries[2]), "");
-        ASSERT_EQ(none.Append(entries[4]), "");
+        DeviceLog other(path);
+        other.UseTextIndex(false);
+        ASSERT_EQ(other.Append(entries[4]), "");
     }
+    EXPECT_FALSE(none.TextIndexed());
     const LogFilter common = F().text("e");
     EXPECT_EQ(Times(log, {F().text("Communication"), 0, 0}), TextTimes({2}));
     EXPECT_EQ(Times(log, {F().text("Try Again"), 0, 0}), TextTimes({4}));
