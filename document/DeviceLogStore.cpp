@@ -886,9 +886,14 @@ std::string DeviceLog::Count(const LogFilter& f, std::size_t& count)
     if (std::string error = OpenLocked(false); !error.empty() || !store_)
         return error;
     std::vector<std::string> binds;
-    std::string sql = "SELECT count(*) FROM entry WHERE 1" + Conditions(f, store_->text, binds);
+    bool textIndex = store_->text && IndexServes(f.text);
+    if (textIndex && !f.port.empty())
+        // A text in many entries is counted sooner along the port's own index.
+        textIndex = !store_->TextFoundInAtLeast(f.text, store_->LastId() / 16 + 1);
+    std::string sql = "SELECT count(*) FROM entry WHERE 1" + Conditions(f, textIndex, binds);
     if (!f.port.empty()) {
-        sql += " AND (port_key = ?" + std::to_string(binds.size() + 1) + " OR device = ?" +
+        const std::string lead = textIndex ? "+" : "";  // the index's candidates lead
+        sql += " AND (" + lead + "port_key = ?" + std::to_string(binds.size() + 1) + " OR " + lead + "device = ?" +
                std::to_string(binds.size() + 2) + ")";
         binds.push_back(PortKey(f.port));
         binds.push_back(f.port);

@@ -352,6 +352,8 @@ TEST(DeviceLogText, TheIndexFindsExactlyWhatTheScanFinds)
         // With another filter and as a page.
         EXPECT_EQ(Times(log, {F().text(c.text).port("com1"), 0, 1}),
                   c.times.empty() ? c.times : std::vector<std::string>{c.times[0]});
+        EXPECT_EQ(CountOf(log, F().text(c.text).port("com1")), c.times.size());
+        EXPECT_EQ(CountOf(log, F().text(c.text).port("COM2")), 0u);
         std::string plan;
         ASSERT_EQ(log.QueryPlan({f, 0, 50}, plan), "");
         EXPECT_EQ(plan.find("VIRTUAL TABLE") != std::string::npos, c.indexed) << plan;
