@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         e.outcome = "ok";
         e.message = "Device Configured Successfully";
         std::vector<double> ms;
-        for (int i = 0; i < 101; ++i) {
+        for (int i = 0; i < 301; ++i) {
             e.time = document::UtcNow();
             const auto start = std::chrono::steady_clock::now();
             const std::string error = log.Append(e);
@@ -137,9 +137,10 @@ int main(int argc, char** argv)
                 ms.push_back(t);
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("one entry appended to the large log (transaction and fsync), 100 appends: median %.2f ms, "
-                    "95th %.2f ms, max %.2f ms\n",
-                    ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
+        const auto slow = std::count_if(ms.begin(), ms.end(), [](double t) { return t > 10; });
+        std::printf("one entry appended to the large log (transaction and fsync), 300 appends: median %.2f ms, "
+                    "95th %.2f ms, max %.2f ms, %ld over 10 ms\n",
+                    ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), static_cast<long>(slow));
     }
     // The text filter as the window runs it (the first page of 200, and the count), served by
     // the index and, for comparison, by the scan the index replaced.

@@ -366,6 +366,8 @@ struct DeviceLog::Store {
             Exec("RELEASE text_index");
             textTable = text = true;
             rc = Exec("INSERT INTO entry_text(rowid, command, file, message) SELECT id, command, file, message FROM entry");
+            if (rc == SQLITE_OK)
+                rc = OptimizeText();
         } else if (text) {
             rc = Exec("INSERT INTO entry_text(rowid, command, file, message)"
                       " SELECT id, command, file, message FROM entry WHERE id IN (SELECT id FROM entry_unindexed)");
@@ -430,6 +432,15 @@ struct DeviceLog::Store {
         BindText(st.s, 1, Phrase(text));
         sqlite3_bind_int64(st.s, 2, n);
         return sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) >= n;
+    }
+
+    // After many entries went in at once: one segment, so that later appends do not merge
+    // into the big ones (every 64th append took 50-250 ms after an import of 1,000,000).
+    int OptimizeText()
+    {
+        if (!text || Exec("INSERT INTO entry_text(entry_text) VALUES ('optimize')") == SQLITE_OK)
+            return SQLITE_OK;
+        return sqlite3_get_autocommit(db) ? sqlite3_errcode(db) : SQLITE_OK;
     }
 
     sqlite3_int64 LastId() const
@@ -622,7 +633,7 @@ std::string DeviceLog::ImportLocked()
         return fail(SQLITE_IOERR);
     if (empty && (rc = s.Exec(kFilterIndexes)) != SQLITE_OK)
         return fail(rc);
-    if ((rc = s.IndexText(lastId)) != SQLITE_OK)
+    if ((rc = s.IndexText(lastId)) != SQLITE_OK || (lines > 10000 && (rc = s.OptimizeText()) != SQLITE_OK))
         return fail(rc);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
