@@ -365,9 +365,9 @@ struct DeviceLog::Store {
             }
             Exec("RELEASE text_index");
             textTable = text = true;
-            rc = BulkText([this] {
-                return Exec("INSERT INTO entry_text(rowid, command, file, message) SELECT id, command, file, message FROM entry");
-            });
+            rc = Exec("INSERT INTO entry_text(rowid, command, file, message) SELECT id, command, file, message FROM entry");
+            if (rc == SQLITE_OK)
+                rc = OptimizeText();
         } else if (text) {
             rc = Exec("INSERT INTO entry_text(rowid, command, file, message)"
                       " SELECT id, command, file, message FROM entry WHERE id IN (SELECT id FROM entry_unindexed)");
@@ -434,32 +434,13 @@ struct DeviceLog::Store {
         return sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) >= n;
     }
 
-    // A statement about the index only: its failure is no error while the transaction lasts.
-    int TextTuning(const char* sql)
+    // After many entries went in at once: one segment, so that later appends do not merge
+    // into the big ones (every 64th append took 50-250 ms after an import of 1,000,000).
+    int OptimizeText()
     {
-        if (Exec(sql) == SQLITE_OK)
+        if (!text || Exec("INSERT INTO entry_text(entry_text) VALUES ('optimize')") == SQLITE_OK)
             return SQLITE_OK;
         return sqlite3_get_autocommit(db) ? sqlite3_errcode(db) : SQLITE_OK;
-    }
-
-    // Many entries into the index at once: its segments are written without merging, then
-    // merged once into one (half the time), so that later appends never merge into big ones
-    // (without it every 64th append took 50-250 ms after an import of 1,000,000).
-    template <class Fill>
-    int BulkText(Fill fill)
-    {
-        if (!text)
-            return fill();
-        int rc = TextTuning("INSERT INTO entry_text(entry_text, rank) VALUES ('automerge', 0);"
-                            "INSERT INTO entry_text(entry_text, rank) VALUES ('crisismerge', 1999)");
-        if (rc == SQLITE_OK)
-            rc = fill();
-        if (rc == SQLITE_OK)
-            rc = TextTuning("INSERT INTO entry_text(entry_text) VALUES ('optimize')");
-        if (rc == SQLITE_OK)  // FTS5's defaults again, for appends
-            rc = TextTuning("INSERT INTO entry_text(entry_text, rank) VALUES ('automerge', 4);"
-                            "INSERT INTO entry_text(entry_text, rank) VALUES ('crisismerge', 16)");
-        return rc;
     }
 
     sqlite3_int64 LastId() const
@@ -652,8 +633,7 @@ std::string DeviceLog::ImportLocked()
         return fail(SQLITE_IOERR);
     if (empty && (rc = s.Exec(kFilterIndexes)) != SQLITE_OK)
         return fail(rc);
-    rc = lines > 10000 ? s.BulkText([&] { return s.IndexText(lastId); }) : s.IndexText(lastId);
-    if (rc != SQLITE_OK)
+    if ((rc = s.IndexText(lastId)) != SQLITE_OK || (lines > 10000 && (rc = s.OptimizeText()) != SQLITE_OK))
         return fail(rc);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;

@@ -498,14 +498,6 @@ TEST(DeviceLogText, ALogOfThePreviousVersionIsMigratedWithEveryEntryAndItsIndex)
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(st, 0), DeviceLog::kSchemaVersion);
     sqlite3_finalize(st);
-    // Merging is back to FTS5's defaults for appends after the bulk build.
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT group_concat(k || '=' || v) FROM (SELECT * FROM entry_text_config"
-                                     " WHERE k IN ('automerge', 'crisismerge') ORDER BY k)",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "automerge=4,crisismerge=16");
-    sqlite3_finalize(st);
     // The index agrees with its entries.
     EXPECT_EQ(sqlite3_exec(db, "INSERT INTO entry_text(entry_text, rank) VALUES ('integrity-check', 1)", nullptr,
                            nullptr, nullptr),
