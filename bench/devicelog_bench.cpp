@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         e.outcome = "ok";
         e.message = "Device Configured Successfully";
         std::vector<double> ms;
-        for (int i = 0; i < 101; ++i) {
+        for (int i = 0; i < 301; ++i) {
             e.time = document::UtcNow();
             const auto start = std::chrono::steady_clock::now();
             const std::string error = log.Append(e);
@@ -137,9 +137,56 @@ int main(int argc, char** argv)
                 ms.push_back(t);
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("one entry appended to the large log (transaction and fsync), 100 appends: median %.2f ms, "
-                    "95th %.2f ms, max %.2f ms\n",
-                    ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
+        const auto slow = std::count_if(ms.begin(), ms.end(), [](double t) { return t > 10; });
+        std::printf("one entry appended to the large log (transaction and fsync), 300 appends: median %.2f ms, "
+                    "95th %.2f ms, max %.2f ms, %ld over 10 ms\n",
+                    ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back(), static_cast<long>(slow));
+    }
+    // The text filter as the window runs it (the first page of 200, and the count), served by
+    // the index and, for comparison, by the scan the index replaced.
+    for (const bool indexed : {true, false}) {
+        document::DeviceLog log(db);
+        log.UseTextIndex(indexed);
+        struct Text {
+            const char* what;
+            std::string text, port;
+        };
+        const std::vector<Text> texts = {
+            {"matches nothing", "no such text", ""},
+            {"common (a fifth)", "configured", ""},
+            {"a file (1 in 400)", "ft-101.velt", ""},
+            {"two characters (scan)", "zz", ""},
+            {"nothing, on COM2", "no such text", "COM2"},
+            {"common, on COM2", "configured", "COM2"},
+        };
+        for (const auto& [what, text, port] : texts) {
+            document::LogFilter f;
+            f.text = text;
+            f.port = port;
+            std::vector<double> page, count;
+            std::size_t rows = 0, n = 0;
+            for (int i = 0; i < runs + 1; ++i) {
+                rows = 0;
+                auto start = std::chrono::steady_clock::now();
+                std::string error = log.Query({f, 0, 200}, [&](document::DeviceLogEntry&&) { ++rows; });
+                const double t1 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                start = std::chrono::steady_clock::now();
+                if (error.empty())
+                    error = log.Count(f, n);
+                const double t2 = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                if (!error.empty()) {
+                    std::fprintf(stderr, "text query: %s\n", error.c_str());
+                    return 1;
+                }
+                if (i > 0) {  // the first opens the database
+                    page.push_back(t1);
+                    count.push_back(t2);
+                }
+            }
+            std::printf("text filter %-8s %-24s \"%s\": first page (%zu rows) median %7.1f ms, count (%zu) median %7.1f ms\n",
+                        log.TextIndexed() ? "indexed" : "scanned", what, text.c_str(), rows, bench::Median(page), n,
+                        bench::Median(count));
+        }
     }
     if (keep.empty())
         fs::remove_all(dir);

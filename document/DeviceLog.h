@@ -122,7 +122,7 @@ public:
     // $XDG_STATE_HOME/q318con/device-log.sqlite, $XDG_STATE_HOME defaulting to ~/.local/state;
     // Q318_DEVICE_LOG names the database directly.
     static std::string DefaultPath();
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     const std::string& Path() const { return path_; }
     // The JSON-lines file that is imported and that keeps entries the database refused.
@@ -154,12 +154,21 @@ public:
     void Interrupt();
     // How long a busy database is waited for.
     void SetBusyTimeout(int milliseconds);
+    // The text filter's index (FTS5 trigram) is used when this SQLite has it. Off, this object
+    // acts as a build without it: the text filter scans, appends are marked for indexing
+    // later. For tests and benchmarks; call before the first use.
+    void UseTextIndex(bool use);
+    // Whether the text filter is served by the index in this object (after the first use).
+    bool TextIndexed() const;
+    // SQLite's plan for the query (EXPLAIN QUERY PLAN, one step a line).
+    std::string QueryPlan(const LogQuery& query, std::string& plan);
 
 private:
     struct Store;
     std::string OpenLocked(bool create);
     std::string ImportLocked();
     std::string InsertLocked(const DeviceLogEntry& entry);
+    std::string QuerySql(const LogQuery& query, std::vector<std::string>& binds) const;
 
     std::string path_;
     std::string jsonl_;
@@ -168,6 +177,7 @@ private:
     std::atomic<void*> connection_{nullptr};
     std::vector<DeviceLogEntry> unsaved_;
     std::string whereKept_;
+    bool useTextIndex_ = true;
     std::string importNote_;
     bool jsonlUsed_ = false;
     int busyMs_ = 30000;

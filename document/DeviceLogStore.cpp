@@ -2,6 +2,7 @@
 // the import of the JSON-lines log of earlier versions, appends and queries.
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,8 +63,19 @@ const char* const kMigrations[] = {
     // JSON-lines logs already imported, by content, so that none is imported twice.
     "CREATE TABLE import(sha256 TEXT PRIMARY KEY, name TEXT NOT NULL, size INTEGER NOT NULL,"
     "  lines INTEGER NOT NULL, skipped INTEGER NOT NULL, time TEXT NOT NULL);",
+    // 1 -> 2: the text filter's index, kTextIndex, is made and filled (from every entry) in the
+    // same transaction when this SQLite has FTS5 with trigrams; else on the first open by one
+    // that has it. Entries appended while the index exists but cannot be written (a build
+    // without FTS5) are listed here, so that they are found by a scan until they are indexed.
+    "CREATE TABLE entry_unindexed(id INTEGER PRIMARY KEY);",
 };
 static_assert(std::size(kMigrations) == DeviceLog::kSchemaVersion);
+
+// Substrings of three characters or more in command, file and message. No triggers: a build
+// of SQLite without FTS5 could not append to the entry table if one wrote to this table.
+constexpr const char* kTextIndex =
+    "CREATE VIRTUAL TABLE entry_text USING fts5(command, file, message, content='entry', content_rowid='id',"
+    " tokenize='trigram', columnsize=0)";  // no sizes: nothing ranks, and the import is 25 % faster
 
 // The indexes of the filters, as the current schema has them: an import into an empty log
 // builds them once at its end, which is several times faster than keeping them up to date.
@@ -167,6 +179,37 @@ std::string Contains(const std::string& text)
     return p + "%";
 }
 
+// Whether the index can serve the text: trigrams need three characters, and the scan's
+// matching of bytes that are not UTF-8 (or a NUL) is kept as it is.
+bool IndexServes(const std::string& text)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c == 0 ? 0 : c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (n == 0 || i + n > text.size() || (n == 2 && c < 0xC2))
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+        ++chars;
+    }
+    return chars >= 3;
+}
+
+// The text as one FTS5 phrase: its trigrams in a row, so a substring (case folded).
+std::string Phrase(const std::string& text)
+{
+    std::string p = "\"";
+    for (char c : text) {
+        if (c == '"')
+            p += '"';
+        p += c;
+    }
+    return p + "\"";
+}
+
 // One write of the whole line, then fsync, so that a killed writer leaves whole lines only.
 std::string AppendLine(const std::string& path, const std::string& line)
 {
@@ -182,6 +225,9 @@ std::string AppendLine(const std::string& path, const std::string& line)
 struct DeviceLog::Store {
     sqlite3* db = nullptr;
     Statement insert;
+    bool textTable = false;  // the database has the text index
+    bool text = false;       // and this connection keeps it and queries it
+    bool useText = true;     // off: acts as a SQLite without FTS5
     ~Store() { sqlite3_close_v2(db); }
 
     // The path and the reason, in words a person can act on.
@@ -264,6 +310,8 @@ struct DeviceLog::Store {
         rc = Pragma("user_version", version);
         for (; rc == SQLITE_OK && version < DeviceLog::kSchemaVersion; ++version)
             rc = Exec(kMigrations[version]);
+        if (rc == SQLITE_OK && useText)
+            rc = BuildTextIndex();
         if (rc == SQLITE_OK) {
             const std::string stamp = "PRAGMA application_id=" + std::to_string(kApplicationId) +
                                       ";PRAGMA user_version=" + std::to_string(DeviceLog::kSchemaVersion);
@@ -274,6 +322,120 @@ struct DeviceLog::Store {
         if (rc != SQLITE_OK)
             Exec("ROLLBACK");
         return rc;
+    }
+
+    // Whether the text index exists and this SQLite can use it.
+    int ProbeTextIndex()
+    {
+        Statement st;
+        int rc = Prepare("SELECT count(*) FROM sqlite_master WHERE name = 'entry_text'", st);
+        if (rc != SQLITE_OK || (rc = sqlite3_step(st.s)) != SQLITE_ROW)
+            return rc;
+        textTable = sqlite3_column_int(st.s, 0) != 0;
+        Statement probe;
+        text = textTable && useText && Prepare("SELECT rowid FROM entry_text WHERE 0", probe) == SQLITE_OK;
+        return SQLITE_OK;
+    }
+
+    // Inside a write transaction: makes the text index if this SQLite can (from every entry),
+    // or brings entries appended without it into it. Not having FTS5 is no error.
+    int BuildTextIndex()
+    {
+        int rc = ProbeTextIndex();
+        if (rc != SQLITE_OK)
+            return rc;
+        if (!textTable) {
+            Exec("SAVEPOINT text_index");
+            if (Exec(kTextIndex) != SQLITE_OK) {  // no FTS5 or no trigram tokenizer here
+                Exec("ROLLBACK TO text_index; RELEASE text_index");
+                return SQLITE_OK;
+            }
+            Exec("RELEASE text_index");
+            textTable = text = true;
+            rc = Exec("INSERT INTO entry_text(rowid, command, file, message) SELECT id, command, file, message FROM entry");
+            if (rc == SQLITE_OK)
+                rc = OptimizeText();
+        } else if (text) {
+            rc = Exec("INSERT INTO entry_text(rowid, command, file, message)"
+                      " SELECT id, command, file, message FROM entry WHERE id IN (SELECT id FROM entry_unindexed)");
+        } else {
+            return SQLITE_OK;
+        }
+        if (rc == SQLITE_OK)
+            rc = Exec("DELETE FROM entry_unindexed");
+        return rc;
+    }
+
+    // Whether BuildTextIndex has work to do; read without taking the write lock.
+    bool TextIndexBehind()
+    {
+        if (!textTable)
+            return true;  // made when FTS5 is there
+        if (!text)
+            return false;
+        Statement st;
+        return Prepare("SELECT EXISTS (SELECT 1 FROM entry_unindexed)", st) == SQLITE_OK &&
+               sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int(st.s, 0) != 0;
+    }
+
+    // Entries from `afterId` on into the text index, or onto the list of those not in it.
+    // Only a failure of the whole transaction is an error.
+    int IndexText(sqlite3_int64 afterId, sqlite3_int64 id = 0)
+    {
+        // Another program may have made the index since this one looked (under this write lock
+        // the answer holds).
+        if (!textTable && (ProbeTextIndex() != SQLITE_OK || !textTable))
+            return SQLITE_OK;  // the whole index is built from the entries when it is made
+        const char* const range = id ? " WHERE id = ?1" : " WHERE id > ?1";
+        if (text) {
+            Statement st;
+            int rc = Prepare(std::string("INSERT INTO entry_text(rowid, command, file, message)"
+                                         " SELECT id, command, file, message FROM entry") + range,
+                             st);
+            if (rc == SQLITE_OK) {
+                sqlite3_bind_int64(st.s, 1, id ? id : afterId);
+                rc = sqlite3_step(st.s);
+            }
+            if (rc == SQLITE_DONE)
+                return SQLITE_OK;
+            if (sqlite3_get_autocommit(db))
+                return rc;  // the transaction is gone with it
+        }
+        Statement st;
+        int rc = Prepare(std::string("INSERT OR IGNORE INTO entry_unindexed(id) SELECT id FROM entry") + range, st);
+        if (rc != SQLITE_OK)
+            return rc;
+        sqlite3_bind_int64(st.s, 1, id ? id : afterId);
+        rc = sqlite3_step(st.s);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Whether the index has `n` candidates for the text; stops counting at `n`.
+    bool TextFoundInAtLeast(const std::string& text, sqlite3_int64 n) const
+    {
+        Statement st;
+        if (Prepare("SELECT count(*) FROM (SELECT 1 FROM entry_text WHERE entry_text MATCH ?1 LIMIT ?2)", st) != SQLITE_OK)
+            return false;
+        BindText(st.s, 1, Phrase(text));
+        sqlite3_bind_int64(st.s, 2, n);
+        return sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) >= n;
+    }
+
+    // After many entries went in at once: one segment, so that later appends do not merge
+    // into the big ones (every 64th append took 50-250 ms after an import of 1,000,000).
+    int OptimizeText()
+    {
+        if (!text || Exec("INSERT INTO entry_text(entry_text) VALUES ('optimize')") == SQLITE_OK)
+            return SQLITE_OK;
+        return sqlite3_get_autocommit(db) ? sqlite3_errcode(db) : SQLITE_OK;
+    }
+
+    sqlite3_int64 LastId() const
+    {
+        Statement st;
+        if (Prepare("SELECT coalesce(max(id), 0) FROM entry", st) != SQLITE_OK || sqlite3_step(st.s) != SQLITE_ROW)
+            return -1;
+        return sqlite3_column_int64(st.s, 0);
     }
 
     int Insert(const DeviceLogEntry& e)
@@ -359,6 +521,7 @@ std::string DeviceLog::OpenLocked(bool create)
     // WAL, recovering the WAL index) with "busy" without waiting: those are tried again.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
     std::string refusal;
+    store->useText = useTextIndex_;
     while ((rc = store->SetUp(path_, refusal)) != SQLITE_OK && (rc & 0xFF) == SQLITE_BUSY &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -368,6 +531,14 @@ std::string DeviceLog::OpenLocked(bool create)
         return store->Error(path_, rc, busyMs_);
     if ((rc = store->Exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
         return store->Error(path_, rc, busyMs_);
+    if ((rc = store->ProbeTextIndex()) != SQLITE_OK)
+        return store->Error(path_, rc, busyMs_);
+    // A text index this SQLite can make or bring up to date; failing that, the text filter scans.
+    if (useTextIndex_ && store->TextIndexBehind() && store->Exec("BEGIN IMMEDIATE") == SQLITE_OK) {
+        if (store->BuildTextIndex() != SQLITE_OK || store->Exec("COMMIT") != SQLITE_OK)
+            store->Exec("ROLLBACK");
+        store->ProbeTextIndex();
+    }
     store_ = std::move(store);
     // An import that cannot run now is tried again on the next start; the log works meanwhile.
     if (old)
@@ -415,6 +586,10 @@ std::string DeviceLog::ImportLocked()
     }
     if (empty && (rc = s.Exec(kDropFilterIndexes)) != SQLITE_OK)
         return fail(rc);
+    // The text index takes the imported entries at the end, in one sweep.
+    const sqlite3_int64 lastId = s.LastId();
+    if (lastId < 0)
+        return fail(sqlite3_errcode(s.db));
 
     io::Sha256Stream md;
     std::size_t lines = 0, skipped = 0;
@@ -442,6 +617,8 @@ std::string DeviceLog::ImportLocked()
     if (in.bad())
         return fail(SQLITE_IOERR);
     if (empty && (rc = s.Exec(kFilterIndexes)) != SQLITE_OK)
+        return fail(rc);
+    if ((rc = s.IndexText(lastId)) != SQLITE_OK || (lines > 10000 && (rc = s.OptimizeText()) != SQLITE_OK))
         return fail(rc);
     io::Sha256Digest digest{};
     if (!md.Finish(digest))
@@ -507,6 +684,8 @@ std::string DeviceLog::InsertLocked(const DeviceLogEntry& entry)
         int rc = s.Exec("BEGIN IMMEDIATE");
         if (rc == SQLITE_OK)
             rc = s.Insert(entry);
+        if (rc == SQLITE_OK)
+            rc = s.IndexText(0, sqlite3_last_insert_rowid(s.db));
         if (rc == SQLITE_OK)
             rc = s.Exec("COMMIT");
         if (rc == SQLITE_OK)
@@ -574,7 +753,7 @@ namespace {
 
 // The filter's conditions, each after " AND", with numbered parameters so that the text
 // can serve two sub-queries; `binds` gets the texts in their numbers' order.
-std::string Conditions(const LogFilter& f, std::vector<std::string>& binds)
+std::string Conditions(const LogFilter& f, bool textIndex, std::vector<std::string>& binds)
 {
     std::string sql;
     auto param = [&](std::string value) {
@@ -594,6 +773,11 @@ std::string Conditions(const LogFilter& f, std::vector<std::string>& binds)
     if (!f.file.empty())
         sql += " AND file = " + param(f.file);
     if (!f.text.empty()) {
+        // The index finds the candidates (its case folding goes beyond ASCII), the LIKE below
+        // keeps exactly the matches the scan finds.
+        if (textIndex && IndexServes(f.text))
+            sql += " AND id IN (SELECT rowid FROM entry_text WHERE entry_text MATCH " + param(Phrase(f.text)) +
+                   " UNION ALL SELECT id FROM entry_unindexed)";
         const std::string p = param(Contains(f.text));
         sql += " AND (command LIKE " + p + " ESCAPE '\\' OR file LIKE " + p + " ESCAPE '\\' OR message LIKE " + p +
                " ESCAPE '\\')";
@@ -609,14 +793,17 @@ void BindAll(sqlite3_stmt* s, const std::vector<std::string>& binds)
 
 }  // namespace
 
-std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceLogEntry&&)>& each)
+std::string DeviceLog::QuerySql(const LogQuery& q, std::vector<std::string>& binds) const
 {
-    std::lock_guard lock(mutex_);
-    if (std::string error = OpenLocked(false); !error.empty() || !store_)
-        return error;
     const LogFilter& f = q.filter;
-    std::vector<std::string> binds;
-    const std::string cond = Conditions(f, binds);
+    // A page of a text found in many entries is found sooner walking the time index: both
+    // ways then touch about sqrt(page end x entries) rows at most.
+    bool textIndex = store_->text && IndexServes(f.text);
+    if (textIndex && q.limit > 0) {
+        const double reach = static_cast<double>(q.offset + q.limit);
+        textIndex = !store_->TextFoundInAtLeast(f.text, static_cast<sqlite3_int64>(std::sqrt(reach * store_->LastId())) + 1);
+    }
+    const std::string cond = Conditions(f, textIndex, binds);
     const std::string limit = q.limit == 0 ? "-1" : std::to_string(q.limit);
     const std::string page = " LIMIT " + limit + " OFFSET " + std::to_string(q.offset);
     const char* columns = q.brief ? kBriefColumns : kColumns;
@@ -631,14 +818,55 @@ std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceL
         const std::string device = "?" + std::to_string(binds.size() + 2);
         binds.push_back(PortKey(f.port));
         binds.push_back(f.port);
+        // With the text index, its few candidates lead; a port's whole index is not walked.
+        const char* lead = textIndex ? "+" : "";
         sql = "WITH hit(id) AS MATERIALIZED ("
-              "SELECT id FROM (SELECT id FROM entry WHERE port_key = " + key + cond +
+              "SELECT id FROM (SELECT id FROM entry WHERE " + std::string(lead) + "port_key = " + key + cond +
               " ORDER BY time DESC, id DESC LIMIT " + reach + ")"
-              " UNION SELECT id FROM (SELECT id FROM entry WHERE device = " + device + cond +
+              " UNION SELECT id FROM (SELECT id FROM entry WHERE " + lead + "device = " + device + cond +
               " ORDER BY time DESC, id DESC LIMIT " + reach + "))"
               " SELECT " + columns + " FROM hit CROSS JOIN entry ON entry.id = hit.id"
               " ORDER BY entry.time DESC, entry.id DESC" + page;
     }
+    return sql;
+}
+
+void DeviceLog::UseTextIndex(bool use)
+{
+    std::lock_guard lock(mutex_);
+    useTextIndex_ = use;
+}
+
+bool DeviceLog::TextIndexed() const
+{
+    std::lock_guard lock(mutex_);
+    return store_ && store_->text;
+}
+
+std::string DeviceLog::QueryPlan(const LogQuery& q, std::string& plan)
+{
+    plan.clear();
+    std::lock_guard lock(mutex_);
+    if (std::string error = OpenLocked(false); !error.empty() || !store_)
+        return error;
+    std::vector<std::string> binds;
+    Statement st;
+    int rc = store_->Prepare("EXPLAIN QUERY PLAN " + QuerySql(q, binds), st);
+    if (rc != SQLITE_OK)
+        return store_->Error(path_, rc, busyMs_);
+    BindAll(st.s, binds);
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        plan += Text(st.s, 3) + "\n";
+    return rc == SQLITE_DONE ? std::string() : store_->Error(path_, rc, busyMs_);
+}
+
+std::string DeviceLog::Query(const LogQuery& q, const std::function<void(DeviceLogEntry&&)>& each)
+{
+    std::lock_guard lock(mutex_);
+    if (std::string error = OpenLocked(false); !error.empty() || !store_)
+        return error;
+    std::vector<std::string> binds;
+    const std::string sql = QuerySql(q, binds);
     Statement st;
     int rc = store_->Prepare(sql, st);
     if (rc != SQLITE_OK)
@@ -659,9 +887,14 @@ std::string DeviceLog::Count(const LogFilter& f, std::size_t& count)
     if (std::string error = OpenLocked(false); !error.empty() || !store_)
         return error;
     std::vector<std::string> binds;
-    std::string sql = "SELECT count(*) FROM entry WHERE 1" + Conditions(f, binds);
+    bool textIndex = store_->text && IndexServes(f.text);
+    if (textIndex && !f.port.empty())
+        // A text in many entries is counted sooner along the port's own index.
+        textIndex = !store_->TextFoundInAtLeast(f.text, store_->LastId() / 16 + 1);
+    std::string sql = "SELECT count(*) FROM entry WHERE 1" + Conditions(f, textIndex, binds);
     if (!f.port.empty()) {
-        sql += " AND (port_key = ?" + std::to_string(binds.size() + 1) + " OR device = ?" +
+        const std::string lead = textIndex ? "+" : "";  // the index's candidates lead
+        sql += " AND (" + lead + "port_key = ?" + std::to_string(binds.size() + 1) + " OR " + lead + "device = ?" +
                std::to_string(binds.size() + 2) + ")";
         binds.push_back(PortKey(f.port));
         binds.push_back(f.port);

@@ -280,6 +280,232 @@ TEST(DeviceLogStore, KilledWritersLeaveWholeEntriesOnly)
     EXPECT_EQ(after.Append(e), "");
 }
 
+// Texts in each field, in mixed case, with LIKE's own characters, quotes, and bytes that are not UTF-8.
+std::vector<DeviceLogEntry> TextEntries()
+{
+    auto e = [](int minute, const std::string& command, const std::string& file, const std::string& message) {
+        DeviceLogEntry entry = Entry("2026-12-01T10:0" + std::to_string(minute) + ":00Z", "COM1", command, "ok", file);
+        entry.message = message;
+        return entry;
+    };
+    return {
+        e(0, "write-configuration", "/plant/FT-101.velt", "Device Configured Successfully"),
+        e(1, "relay on", "", "50% done_1 \"fast\""),
+        e(2, "store-zero-span", "C:\\plant\\ft_2.velt", "Communication Error"),
+        e(3, "output", "/plant/\xe9t\xe9.velt", "Z\xc3\xa9ro \xc3\x89TALON"),  // Latin-1 file, UTF-8 message
+        e(4, "relay off", "/dev/tty\xff\xfe", "Please Try Again"),
+    };
+}
+
+std::vector<std::string> TextTimes(std::initializer_list<int> minutes)
+{
+    std::vector<std::string> times;
+    for (int m : minutes)
+        times.push_back("2026-12-01T10:0" + std::to_string(m) + ":00Z");
+    return times;
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+    bool indexed;                    // served by the index, else scanned
+    std::vector<std::string> times;  // newest first
+};
+
+TEST(DeviceLogText, TheIndexFindsExactlyWhatTheScanFinds)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("device-log.sqlite");
+    DeviceLog log(path);
+    for (const auto& e : TextEntries())
+        ASSERT_EQ(log.Append(e), "");
+    DeviceLog scan(path);
+    scan.UseTextIndex(false);
+    const std::vector<TextCase> cases = {
+        {"message, other case", "configured", true, TextTimes({0})},
+        {"file, other case", "ft-101", true, TextTimes({0})},
+        {"command, other case", "RELAY", true, TextTimes({4, 1})},
+        {"three fields", "plant", true, TextTimes({3, 2, 0})},
+        {"% is plain", "0% d", true, TextTimes({1})},
+        {"_ is plain", "ft_1", true, {}},
+        {"_ found", "t_2", true, TextTimes({2})},
+        {"backslashes", "\\plant\\", true, TextTimes({2})},
+        {"quotes", "\"fast\"", true, TextTimes({1})},
+        {"spaces", "n E", true, TextTimes({2})},
+        {"any case is ASCII only, as LIKE", "\xc3\xa9tal", true, {}},
+        {"the exact accented letter", "\xc3\x89Tal", true, TextTimes({3})},
+        {"ASCII after bytes that are not UTF-8", "tty", true, TextTimes({4})},
+        {"nothing", "not in the log", true, {}},
+        {"one character", "%", false, TextTimes({1})},
+        {"two characters", "eR", false, TextTimes({2})},
+        {"one accented letter (2 bytes)", "\xc3\xa9", false, TextTimes({3})},
+        {"two letters, one accented (3 bytes)", "\xc3\xa9r", false, TextTimes({3})},
+        {"bytes that are not UTF-8", "\xe9t\xe9", false, TextTimes({3})},
+        {"ASCII and bytes that are not UTF-8", "tty\xff", false, TextTimes({4})},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogFilter f = F().text(c.text);
+        EXPECT_EQ(Times(log, {f, 0, 0}), c.times);
+        EXPECT_EQ(CountOf(log, f), c.times.size());
+        EXPECT_EQ(Times(scan, {f, 0, 0}), c.times);
+        // With another filter and as a page.
+        EXPECT_EQ(Times(log, {F().text(c.text).port("com1"), 0, 1}),
+                  c.times.empty() ? c.times : std::vector<std::string>{c.times[0]});
+        EXPECT_EQ(CountOf(log, F().text(c.text).port("com1")), c.times.size());
+        EXPECT_EQ(CountOf(log, F().text(c.text).port("COM2")), 0u);
+        std::string plan;
+        ASSERT_EQ(log.QueryPlan({f, 0, 50}, plan), "");
+        EXPECT_EQ(plan.find("VIRTUAL TABLE") != std::string::npos, c.indexed) << plan;
+        ASSERT_EQ(scan.QueryPlan({f, 0, 50}, plan), "");
+        EXPECT_EQ(plan.find("VIRTUAL TABLE"), std::string::npos) << plan;
+    }
+    EXPECT_TRUE(log.TextIndexed());
+    EXPECT_FALSE(scan.TextIndexed());
+}
+
+TEST(DeviceLogText, EntriesAppendedWithoutTheIndexAreFoundAndIndexedLater)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("device-log.sqlite");
+    const auto entries = TextEntries();
+    // A log made by a build without FTS5: no index at all.
+    DeviceLog none(path);
+    none.UseTextIndex(false);
+    ASSERT_EQ(none.Append(entries[0]), "");
+    EXPECT_EQ(Times(none, {F().text("configured"), 0, 0}), TextTimes({0}));
+    DeviceLog log(path);  // builds the index from the entries
+    ASSERT_EQ(log.Append(entries[1]), "");
+    EXPECT_TRUE(log.TextIndexed());
+    // The index exists now, but the first program cannot write it: its entries are listed aside.
+    ASSERT_EQ(none.Append(entries[2]), "");
+    {
+        DeviceLog other(path);
+        other.UseTextIndex(false);
+        ASSERT_EQ(other.Append(entries[4]), "");
+    }
+    EXPECT_FALSE(none.TextIndexed());
+    const LogFilter common = F().text("e");
+    EXPECT_EQ(Times(log, {F().text("Communication"), 0, 0}), TextTimes({2}));
+    EXPECT_EQ(Times(log, {F().text("Try Again"), 0, 0}), TextTimes({4}));
+    EXPECT_EQ(Times(log, {F().text("relay"), 0, 0}), TextTimes({4, 1}));
+    EXPECT_EQ(CountOf(log, F().text("relay")), 2u);
+    DeviceLog again(path);  // indexes them
+    EXPECT_EQ(Times(again, {F().text("relay"), 0, 0}), TextTimes({4, 1}));
+    EXPECT_EQ(Times(again, {common, 0, 0}), TextTimes({4, 2, 1, 0}));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM entry_unindexed), (SELECT count(*) FROM entry_text"
+                                     " WHERE entry_text MATCH '\"relay\"')",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 2);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// The schema of the first version, as it wrote it.
+constexpr const char* kVersion1 =
+    "PRAGMA journal_mode=WAL;"
+    "CREATE TABLE entry(id INTEGER PRIMARY KEY, time TEXT NOT NULL, user TEXT NOT NULL, host TEXT NOT NULL,"
+    "  port TEXT NOT NULL, port_key TEXT NOT NULL, device TEXT NOT NULL, command TEXT NOT NULL,"
+    "  device_type TEXT NOT NULL, file TEXT NOT NULL, frame_sha256 TEXT NOT NULL, outcome TEXT NOT NULL,"
+    "  ok INTEGER NOT NULL, message TEXT NOT NULL, detail TEXT NOT NULL, output INTEGER,"
+    "  found_span INTEGER, found_zero INTEGER, left_span INTEGER, left_zero INTEGER);"
+    "CREATE INDEX entry_time ON entry(time);"
+    "CREATE INDEX entry_port ON entry(port_key, time);"
+    "CREATE INDEX entry_device ON entry(device, time);"
+    "CREATE INDEX entry_command ON entry(command, time);"
+    "CREATE INDEX entry_file ON entry(file, time);"
+    "CREATE INDEX entry_ok ON entry(ok, time);"
+    "CREATE TABLE port(name TEXT PRIMARY KEY) WITHOUT ROWID;"
+    "CREATE TRIGGER entry_port_name AFTER INSERT ON entry BEGIN"
+    "  INSERT OR IGNORE INTO port(name) VALUES (new.port);"
+    "END;"
+    "CREATE TABLE import(sha256 TEXT PRIMARY KEY, name TEXT NOT NULL, size INTEGER NOT NULL,"
+    "  lines INTEGER NOT NULL, skipped INTEGER NOT NULL, time TEXT NOT NULL);"
+    "PRAGMA application_id=1362309432; PRAGMA user_version=1;";
+
+// Every row of the entry table, every column, as stored.
+std::string EntryRows(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM entry ORDER BY id", -1, &st, nullptr), SQLITE_OK);
+    std::string rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            rows += std::to_string(sqlite3_column_type(st, i)) + ":";
+            rows.append(static_cast<const char*>(sqlite3_column_blob(st, i)) ? static_cast<const char*>(sqlite3_column_blob(st, i)) : "",
+                        static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+            rows += '\x1f';
+        }
+        rows += '\n';
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST(DeviceLogText, ALogOfThePreviousVersionIsMigratedWithEveryEntryAndItsIndex)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.File("device-log.sqlite");
+    Sql(path, kVersion1);
+    // 2,000 entries as the first version wrote them, then the text entries.
+    Sql(path,
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+        " INSERT INTO entry(time, user, host, port, port_key, device, command, device_type, file, frame_sha256,"
+        " outcome, ok, message, detail, output) SELECT printf('2026-11-01T00:%02d:%02dZ', i / 60 % 60, i % 60),"
+        " 'engineer', 'line-1', 'COM3', 'COM3', '/dev/ttyUSB2', 'relay on', 'Q318', printf('/plant/ft-%d.velt', i),"
+        " '', 'ok', 1, 'Device Configured Successfully', '', NULL FROM n");
+    const std::string before = EntryRows(path);
+
+    DeviceLog log(path);
+    std::size_t n = 0;
+    ASSERT_EQ(log.Count({}, n), "");
+    EXPECT_EQ(n, 2000u);
+    EXPECT_TRUE(log.TextIndexed());
+    EXPECT_EQ(EntryRows(path), before);  // not one entry rewritten
+    EXPECT_EQ(Times(log, {F().text("FT-1999.VELT"), 0, 0}), std::vector<std::string>{"2026-11-01T00:33:19Z"});
+    EXPECT_EQ(CountOf(log, F().text("/ft-1")), 1111u);  // 1, 10-19, 100-199, 1000-1999
+    EXPECT_EQ(CountOf(log, F().text("configured success")), 2000u);
+    std::string plan;
+    ASSERT_EQ(log.QueryPlan({F().text("ft-1999"), 0, 50}, plan), "");
+    EXPECT_NE(plan.find("VIRTUAL TABLE"), std::string::npos) << plan;
+    // A page of a text in every entry walks the time index instead, and finds the same.
+    ASSERT_EQ(log.QueryPlan({F().text("configured success"), 0, 50}, plan), "");
+    EXPECT_EQ(plan.find("VIRTUAL TABLE"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("entry_time"), std::string::npos) << plan;
+    const auto page = Times(log, {F().text("configured success"), 1990, 50});
+    ASSERT_EQ(page.size(), 10u);
+    EXPECT_EQ(page.front(), "2026-11-01T00:00:10Z");
+    EXPECT_EQ(page.back(), "2026-11-01T00:00:01Z");
+    // New entries join the index.
+    for (const auto& e : TextEntries())
+        ASSERT_EQ(log.Append(e), "");
+    EXPECT_EQ(Times(log, {F().text("please try"), 0, 0}), TextTimes({4}));
+    EXPECT_EQ(CountOf(log), 2005u);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), DeviceLog::kSchemaVersion);
+    sqlite3_finalize(st);
+    // The index agrees with its entries.
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO entry_text(entry_text, rank) VALUES ('integrity-check', 1)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 // An old log beside the database, as earlier versions wrote it.
 class DeviceLogImport : public ::testing::Test {
 protected:
@@ -421,7 +647,7 @@ TEST(DeviceLogStore, ABadDatabaseIsReportedLeftAloneAndItsEntriesWaitAside)
              DeviceLog(db).Append(Entry("2026-12-01T00:00:00Z", "COM1"));
              Sql(db, "PRAGMA user_version=7");
          },
-         "was written by a newer version of this program (log format 7, this one knows up to 1); it is left as it "
+         "was written by a newer version of this program (log format 7, this one knows up to 2); it is left as it "
          "is"},
         {"another program's",
          [](const std::string& db) { Sql(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1)"); },
