@@ -27,13 +27,7 @@ std::string Sha256Hex(std::span<const link::byte> bytes)
     io::Sha256Digest md{};
     if (!io::Sha256(bytes, md))
         return {};
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (std::size_t i = 0; i < md.size(); ++i) {
-        hex += digits[md[i] >> 4];
-        hex += digits[md[i] & 0x0F];
-    }
-    return hex;
+    return io::ToHex(md);
 }
 
 std::string UtcNow()

@@ -623,11 +623,7 @@ std::string DeviceLog::ImportLocked()
     io::Sha256Digest digest{};
     if (!md.Finish(digest))
         return fail(SQLITE_NOMEM);
-    std::string sha;
-    for (std::uint8_t b : digest) {
-        sha += "0123456789abcdef"[b >> 4];
-        sha += "0123456789abcdef"[b & 0x0F];
-    }
+    const std::string sha = io::ToHex(digest);
 
     // A file whose import committed but was not yet renamed (a kill in between) is not
     // imported again: its entries went in with the record of it.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 // SHA-256 from the system's own cryptography: OpenSSL on Linux (PosixSha256.cpp), CNG/BCrypt
 // on Windows (Win32Sha256.cpp).
@@ -12,6 +13,18 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 
 // False only when the system's library fails.
 bool Sha256(std::span<const std::uint8_t> bytes, Sha256Digest& digest);
+
+// Lowercase hex, as sha256sum prints it.
+inline std::string ToHex(const Sha256Digest& digest)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t b : digest) {
+        hex += digits[b >> 4];
+        hex += digits[b & 0x0F];
+    }
+    return hex;
+}
 
 // The same digest over data that arrives in pieces (a file read line by line).
 class Sha256Stream {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing; packages
+# named as arguments are installed with them (the Windows tests name theirs).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db
   fonts-dejavu-core fonts-liberation
 )
+
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,24 +11,12 @@ started=$SECONDS
 
 # --- what the Windows build and its tests need -----------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix wine64 zip unzip bsdextrautils man-db)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; then
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
-fi
+# npm fetches the pinned SQLite source; Node.js may have brought its own npm.
+command -v npm >/dev/null || packages+=(npm)
+./scripts/setup.sh "${packages[@]}"
 
 # The Linux simulator and command-line tool the sessions compare against.
 if [ ! -x build/bin/q318sim ] || [ ! -x build/bin/q318cli ]; then
-  ./scripts/setup.sh
   cmake --preset ci
   cmake --build --preset ci -j "$(nproc)" --target q318sim q318cli
 fi

@@ -169,24 +169,6 @@ std::string PtySimulator::LinkPath() const
     return linkMade_ ? options_.linkPath : std::string();
 }
 
-void PtySimulator::SetFault(Fault fault)
-{
-    std::lock_guard lock(deviceMutex_);
-    device_.SetFault(fault);
-}
-
-void PtySimulator::SetSlowMs(int ms)
-{
-    std::lock_guard lock(deviceMutex_);
-    device_.SetSlowMs(ms);
-}
-
-Device PtySimulator::Snapshot() const
-{
-    std::lock_guard lock(deviceMutex_);
-    return device_;
-}
-
 void PtySimulator::Log(const char* direction, const std::vector<byte>& bytes, const std::string& note)
 {
     std::lock_guard lock(logMutex_);
