@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     } devices[] = {{link::kQ318, "Q318"}, {link::kHx40b, "HX-40B"}, {link::kKvt, "KVT"}};
     std::vector<double> all;
     for (const auto& d : devices) {
-        Configure(document.Comm, d.device);
+        Configure(document.Record, d.device);
         std::vector<double> ms;
         for (int i = 0; i < runs + 1; ++i) {
             watch.Arm();

@@ -46,14 +46,14 @@ int RunDiff(ui::Prompter& prompter, const std::string& fileA, const std::string&
         document::CQ318conDoc b(prompter, clock);
         if (const auto o = b.OpenDocumentFile(fileB); o != document::Outcome::Done)
             return ExitForOpen(o);
-        diffs = document::CompareFiles(a.Comm, b.Comm);
+        diffs = document::CompareFiles(a.Record, b.Record);
         PrintDifferences(diffs, json, "a", "b");
     } else {
         a.PortOverride = port;
         link::ConfigRecord readBack;
         if (a.ReadDevice(readBack) != document::Outcome::Done)
             return kExitDevice;
-        diffs = document::CompareWithDevice(a.Comm, readBack);
+        diffs = document::CompareWithDevice(a.Record, readBack);
         PrintDifferences(diffs, json, "file", "device");
     }
     return diffs.empty() ? kExitOk : kExitDevice;

@@ -114,7 +114,8 @@ public:
             return kExitDevice;
         const link::Result result =
             logAs.empty() ? command(link)
-                          : document::RunLogged(prompter_, link, doc_.PortName(), logAs, frame, command, complete);
+                          : document::RunLogged(prompter_, link, doc_.Record.DeviceType, doc_.PortName(), logAs,
+                                                frame, command, complete);
         lastResult_ = result;
         link.ClosePort();
         return link::Succeeded(result) ? kExitOk : kExitDevice;
@@ -240,7 +241,7 @@ const std::vector<Command>& Commands()
                  else
                      return UsageError("unknown device '" + a->device + "' (q318, hx40b or kvt)");
                  document::CQ318conDoc& doc = s.Doc();
-                 doc.Comm.DeviceType = type;
+                 doc.Record.DeviceType = type;
                  doc.DeviceSelct.DeviceType = type;
                  doc.ConfigPar.DeviceType = type;
                  return ExitFor(doc.SaveDocumentFile(a->file));
@@ -253,7 +254,7 @@ const std::vector<Command>& Commands()
              c.add_option("FILE.velt", a->file)->required();
              c.add_flag("--json", *json)->disable_flag_override();
              return OnOpenedFile(a, [json](Session& s) {
-                 const std::string text = *json ? DumpJson(s.Doc().Comm) : DumpText(s.Doc().Comm);
+                 const std::string text = *json ? DumpJson(s.Doc().Record) : DumpText(s.Doc().Record);
                  std::fputs(text.c_str(), stdout);
                  return kExitOk;
              });
@@ -263,9 +264,7 @@ const std::vector<Command>& Commands()
              auto a = Make<FileArgs>();
              c.add_option("FILE.velt", a->file)->required();
              return OnOpenedFile(a, [](Session& s) {
-                 const link::ConfigRecord& r = s.Doc().Comm;
-                 const auto frame =
-                     link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+                 const auto frame = link::DownloadFrameFor(s.Doc().Record);
                  std::printf("%s\n", HexBytes(frame).c_str());
                  return kExitOk;
              });
@@ -275,10 +274,8 @@ const std::vector<Command>& Commands()
              auto a = Make<FileArgs>();
              c.add_option("FILE.velt", a->file)->required();
              return OnOpenedFile(a, [](Session& s) {
-                 // The view writes back into what it shows; the loaded file stays as it was.
-                 link::ConfigRecord shown = s.Doc().Comm;
                  view::TextBuilder builder;
-                 std::fputs(view::FormatTextsForCli(builder.Rebuild(shown)).c_str(), stdout);
+                 std::fputs(view::FormatTextsForCli(builder.Rebuild(s.Doc().Record)).c_str(), stdout);
                  return kExitOk;
              });
          }},

@@ -616,7 +616,10 @@ public:
 
         if (doc_.OpenDocumentFile(r_.file) != document::Outcome::Done)
             return Emit("error", kExitUsage);
-        prompter_.onRefresh = [this] { view_.Rebuild(doc_.Comm); };
+        prompter_.onRefresh = [this] {
+            view_.Rebuild(doc_.Record);
+            doc_.ViewShown();
+        };
         prompter_.RefreshViews();  // as the window does after opening a file
 
         // A KEY=VALUE line the dialog cannot take is told by its key, with the way out.
@@ -732,7 +735,7 @@ private:
             out["boxes"].push_back(BoxJson(b));
         out["snapshots"] = prompter_.snapshots;
         // The record exactly as dump --json writes it.
-        out["record"] = FileOpen() ? nlohmann::ordered_json::parse(DumpJson(doc_.Comm)) : nullptr;
+        out["record"] = FileOpen() ? nlohmann::ordered_json::parse(DumpJson(doc_.Record)) : nullptr;
         out["saved"] = saved_ ? nlohmann::ordered_json(*saved_) : nullptr;
         std::fputs((out.dump() + "\n").c_str(), stdout);
         return status;

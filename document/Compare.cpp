@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/Completion.h"
 #include "link/Protocol.h"
 #include "sim/Device.h"
 
@@ -12,28 +13,15 @@ namespace q318::document {
 
 using link::ConfigRecord;
 
-void CompleteReadBack(ConfigRecord& r)
-{
-    r.DeviceType = link::DeviceTypeFromFlags(r.Out2Flags);
-    if (r.DeviceType == link::kHx40b || r.DeviceType == link::kKvt) {
-        r.InputLow *= 5;
-        r.InputHigh *= 5;
-    }
-    r.Out2Type = (r.Out2Flags & 0x20) ? 20 : 15;
-    if (r.DeviceType == link::kKvt)
-        r.Out1Type = (r.Out2Flags & 0x80) ? 20 : 15;
-}
-
 ConfigRecord AsDeviceHolds(const ConfigRecord& record)
 {
-    const link::DownloadFrame frame =
-        link::BuildDownloadFrame(link::DownloadSnapshot(record), record.DeviceType, record.CharacteristicTable);
+    const link::DownloadFrame frame = link::DownloadFrameFor(record);
     const sim::Model model = record.DeviceType == link::kKvt ? sim::Model::Kvt : sim::Model::Q318;
     const std::vector<link::byte> image = sim::Device::ImageFromFrame(frame, model, link::kImageMinSize);
     // Members the image does not carry keep the record's values, as after a real read.
     ConfigRecord held = record;
     link::DecodeConfiguration(image, held);
-    CompleteReadBack(held);
+    CompleteRecord(held, ReadFrom::Device);
     return held;
 }
 

@@ -16,10 +16,6 @@ struct Difference {
     bool operator==(const Difference&) const = default;
 };
 
-// Completes a decoded read-back the way Read Configuration does: device type from the
-// flags, the HX-40B's and the KVT's limits times 5, output full scales from the flags.
-void CompleteReadBack(link::ConfigRecord& record);
-
 // What a device of the record's type holds after Write Configuration of `record`, read back
 // and completed: the download snapshot and frame, the device model's image, the decoder.
 link::ConfigRecord AsDeviceHolds(const link::ConfigRecord& record);

@@ -100,7 +100,7 @@ std::optional<TrimValues> Trim(const json& j, const char* key)
 }  // namespace
 
 DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portName, const link::CComm& link,
-                            std::span<const link::byte> frame, link::Result result)
+                            int deviceType, std::span<const link::byte> frame, link::Result result)
 {
     DeviceLogEntry e;
     e.time = UtcNow();
@@ -109,7 +109,7 @@ DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portN
     e.port = portName;
     e.device = link.DevicePath();
     e.command = command;
-    e.deviceType = DeviceTypeName(link.DeviceType);
+    e.deviceType = DeviceTypeName(deviceType);
     e.frameSha256 = Sha256Hex(frame);
     e.outcome = OutcomeName(result);
     return e;
@@ -281,7 +281,7 @@ void RecordDeviceCommand(ui::Prompter& prompter, const DeviceLogEntry& entry)
     prompter.Show(box);
 }
 
-link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, const std::string& portName,
+link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, int deviceType, const std::string& portName,
                        const std::string& command, std::span<const link::byte> frame,
                        const std::function<link::Result(link::CComm&)>& exchange,
                        const std::function<void(DeviceLogEntry&)>& complete)
@@ -293,7 +293,7 @@ link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, const std::str
         result = exchange(link);
         shown = tap.LastMessage();
     }
-    DeviceLogEntry entry = MakeLogEntry(command, portName, link, frame, result);
+    DeviceLogEntry entry = MakeLogEntry(command, portName, link, deviceType, frame, result);
     entry.message = shown;
     if (complete)
         complete(entry);

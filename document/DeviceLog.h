@@ -26,7 +26,7 @@ class CComm;
 //
 //   document::MessageTap tap(link);                  // remembers the box the person saw
 //   const link::Result r = link.SetRelay(1);
-//   auto entry = document::MakeLogEntry("relay on", portName, link, link::SetRelayFrame(1), r);
+//   auto entry = document::MakeLogEntry("relay on", portName, link, deviceType, frame, r);
 //   entry.message = tap.LastMessage();
 //   document::RecordDeviceCommand(prompter, entry);  // never fails the command
 namespace q318::document {
@@ -64,10 +64,10 @@ std::string UtcNow();
 const char* OutcomeName(link::Result r);
 const char* DeviceTypeName(int deviceType);
 
-// Fills time, user, host, the port and its device path, the device type, the frame's hash
-// and the outcome.
+// Fills time, user, host, the port and the link's device path, the device type, the hash of
+// the frame that was sent and the outcome.
 DeviceLogEntry MakeLogEntry(const std::string& command, const std::string& portName, const link::CComm& link,
-                            std::span<const link::byte> frame, link::Result result);
+                            int deviceType, std::span<const link::byte> frame, link::Result result);
 
 // The entry as a JSON object (keys as in the line).
 nlohmann::json ToJson(const DeviceLogEntry& entry);
@@ -195,7 +195,7 @@ void RecordDeviceCommand(ui::Prompter& prompter, const DeviceLogEntry& entry);
 // The hook for one device-changing exchange that a command runs on an open link: runs it,
 // notes the box it showed, and logs it. `complete` adds what only the caller knows (the
 // file, the values sent, the trim as found and as left).
-link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, const std::string& portName,
+link::Result RunLogged(ui::Prompter& prompter, link::CComm& link, int deviceType, const std::string& portName,
                        const std::string& command, std::span<const link::byte> frame,
                        const std::function<link::Result(link::CComm&)>& exchange,
                        const std::function<void(DeviceLogEntry&)>& complete = {});

@@ -3,13 +3,16 @@
 #include <filesystem>
 #include <vector>
 
+#include "document/Completion.h"
 #include "document/DeviceLog.h"
 #include "document/Messages.h"
 #include "io/SafeFile.h"
 #include "link/Messages.h"
 #include "link/PortTable.h"
+#include "link/Protocol.h"
 #include "ui/Clock.h"
 #include "ui/Prompter.h"
+#include "view/ViewTexts.h"
 
 namespace q318::document {
 
@@ -40,12 +43,17 @@ link::ConfigRecord Comparable(link::ConfigRecord r)
 
 bool CQ318conDoc::IsModified() const
 {
-    return Comparable(Comm) != Comparable(unmodified_);
+    return Comparable(Record) != Comparable(unmodified_);
 }
 
 void CQ318conDoc::SetUnmodified()
 {
-    unmodified_ = Comm;
+    unmodified_ = Record;
+}
+
+void CQ318conDoc::ViewShown()
+{
+    view::ApplyShown(Record);
 }
 
 bool CQ318conDoc::SaveModified()
@@ -61,7 +69,7 @@ bool CQ318conDoc::SaveModified()
 
 void CQ318conDoc::ApplyDefaults()
 {
-    link::ApplyDocumentDefaults(Comm);
+    link::ApplyDocumentDefaults(Record);
 }
 
 std::string CQ318conDoc::PortName() const
@@ -71,7 +79,7 @@ std::string CQ318conDoc::PortName() const
 
 void CQ318conDoc::RecordToEditingCopies(bool withOutput1)
 {
-    const link::ConfigRecord& r = Comm;
+    const link::ConfigRecord& r = Record;
     settings::CConfigPar& p = ConfigPar;
     p.InputLow = r.InputLow;
     p.InputHigh = r.InputHigh;
@@ -103,7 +111,7 @@ void CQ318conDoc::RecordToEditingCopies(bool withOutput1)
 
 void CQ318conDoc::SetDeviceTypeEverywhere(int deviceType)
 {
-    Comm.DeviceType = deviceType;
+    Record.DeviceType = deviceType;
     DeviceSelct.DeviceType = deviceType;
     ConfigPar.DeviceType = deviceType;
 }
@@ -115,7 +123,7 @@ Outcome CQ318conDoc::OnNewFile()
     // person wanted kept would be gone.
     if (answer == ui::Answer::Yes && OnSaveFile() == Outcome::FileFailed)
         return Outcome::FileFailed;
-    Comm.DeviceType = link::kQ318;
+    Record.DeviceType = link::kQ318;
     DeviceSelct.DeviceType = link::kQ318;
     if (answer == ui::Answer::Cancel)
         return Outcome::Cancelled;
@@ -151,7 +159,7 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
 {
     std::vector<link::byte> bytes;
     LoadResult result = ReadWholeFile(path, bytes, kFileSize);
-    link::ConfigRecord scratch = Comm;
+    link::ConfigRecord scratch = Record;
     if (result.status == LoadStatus::Ok)
         result = ParseConfiguration(bytes, scratch);
     if (result.status == LoadStatus::NotVelt) {
@@ -164,14 +172,8 @@ Outcome CQ318conDoc::OpenDocumentFile(const std::string& path)
         return Outcome::FileFailed;
     }
 
-    scratch.DeviceType = link::DeviceTypeFromFlags(scratch.Out2Flags);
-    if (const int mv = link::MeasuredVariableForInputCode(link::InputCode(scratch)); mv >= 0)
-        scratch.MeasuredVariable = mv;
-    // A KVT's output 1 signal is carried by bit 7, as a read-back takes it; without this a
-    // voltage output 1 would be written with the current full scale.
-    if (scratch.DeviceType == link::kKvt)
-        scratch.Out1Type = (scratch.Out2Flags & 0x80) ? 20 : 15;
-    static_cast<link::ConfigRecord&>(Comm) = scratch;
+    CompleteRecord(scratch, ReadFrom::File);
+    Record = scratch;
     SetDeviceTypeEverywhere(scratch.DeviceType);
     RecordToEditingCopies(false);
     CurrentFile = path;
@@ -196,8 +198,8 @@ Outcome CQ318conDoc::CheckSaveTarget(const std::string& path)
 
 Outcome CQ318conDoc::SaveDocumentFile(const std::string& path)
 {
-    Comm.Out2Flags = link::WithDeviceBits(Comm.Out2Flags, Comm.DeviceType);
-    const std::vector<link::byte> bytes = StoreConfiguration(Comm);
+    Record.Out2Flags = link::WithDeviceBits(Record.Out2Flags, Record.DeviceType);
+    const std::vector<link::byte> bytes = StoreConfiguration(Record);
     if (const std::string error = WriteFileAtomically(path, bytes); !error.empty())
         return SaveFailed(path, error);
     PathName = path;
@@ -217,16 +219,16 @@ Outcome CQ318conDoc::OnComPort()
 Outcome CQ318conDoc::OnDevice()
 {
     prompter_->RunModal(DeviceSelct);
-    Comm.DeviceType = DeviceSelct.DeviceType;
+    Record.DeviceType = DeviceSelct.DeviceType;
     ConfigPar.DeviceChanged = DeviceSelct.DeviceChanged;
-    Comm.DeviceChanged = DeviceSelct.DeviceChanged;
+    Record.DeviceChanged = DeviceSelct.DeviceChanged;
     prompter_->RefreshViews();
     return OnParameterSettings();
 }
 
 Outcome CQ318conDoc::OnParameterSettings()
 {
-    link::ConfigRecord& record = Comm;
+    link::ConfigRecord& record = Record;
     settings::CConfigPar& dialog = ConfigPar;
     dialog.TakeRecord(record);
     dialog.Opening = settings::ConfigParOpeningCopies::Of(record);
@@ -282,18 +284,21 @@ Outcome CQ318conDoc::OnWriteConfiguration()
         return Outcome::DeviceFailed;
     int type = -1;
     const link::Result probe = Comm.ProbeDeviceType(type);
-    if (link::Succeeded(probe) && type == Comm.DeviceType) {
-        const link::ConfigRecord snapshot = link::DownloadSnapshot(Comm);
-        const link::DownloadFrame frame =
-            link::BuildDownloadFrame(snapshot, Comm.DeviceType, Comm.CharacteristicTable);
+    if (link::Succeeded(probe) && type == Record.DeviceType) {
+        // Built once: these bytes go to the device and their digest into the device log.
+        std::optional<int> sensorMaxTemp;
+        const link::DownloadFrame frame = link::DownloadFrameFor(Record, &sensorMaxTemp);
+        // The record keeps the chosen sensor's upper temperature, as the device is told it.
+        if (sensorMaxTemp)
+            Record.SensorMaxTemp = *sensorMaxTemp;
         link::Result written;
         std::string shown;
         {
             MessageTap tap(Comm);
-            written = Comm.DownloadConfiguration(snapshot);
+            written = Comm.DownloadConfiguration(frame);
             shown = tap.LastMessage();
         }
-        DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, frame, written);
+        DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, Record.DeviceType, frame, written);
         std::error_code ec;
         const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(io::FsPath(CurrentFile), ec);
         entry.file = ec ? CurrentFile : io::Utf8(absolute);
@@ -327,27 +332,34 @@ Outcome CQ318conDoc::ReadConfiguration()
     ui::ProgressScope progress(*prompter_, msg::ReadingConfiguration(PortName()));
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    link::byte image[link::kImageBufferSize] = {};
-    if (!link::Succeeded(Comm.UploadConfiguration(image, sizeof image))) {
+    link::ConfigRecord decoded;
+    if (!link::Succeeded(ReadImage(decoded))) {
         Comm.ClosePort();
         return Outcome::DeviceFailed;
     }
+    // The view and the editing copies see the image as decoded, before the completion.
+    Record = decoded;
     prompter_->RefreshViews();
     RecordToEditingCopies(true);
-    SetDeviceTypeEverywhere(link::DeviceTypeFromFlags(Comm.Out2Flags));
-    // The HX-40B and the KVT hold a fifth of the limits.
-    if (Comm.DeviceType == link::kHx40b || Comm.DeviceType == link::kKvt) {
-        Comm.InputLow *= 5;
-        Comm.InputHigh *= 5;
-        ConfigPar.InputLow = Comm.InputLow;
-        ConfigPar.InputHigh = Comm.InputHigh;
-    }
-    Comm.Out2Type = (Comm.Out2Flags & 0x20) ? 20 : 15;
-    if (Comm.DeviceType == link::kKvt)
-        Comm.Out1Type = (Comm.Out2Flags & 0x80) ? 20 : 15;
+    CompleteRecord(Record, ReadFrom::Device);
+    SetDeviceTypeEverywhere(Record.DeviceType);
+    // The limits the person works with, not the fifth the HX-40B and the KVT hold.
+    ConfigPar.InputLow = Record.InputLow;
+    ConfigPar.InputHigh = Record.InputHigh;
     SetUnmodified();
     Comm.ClosePort();
     return Outcome::Done;
+}
+
+link::Result CQ318conDoc::ReadImage(link::ConfigRecord& into)
+{
+    std::vector<link::byte> image;
+    const link::Result result = Comm.UploadConfiguration(image);
+    if (link::Succeeded(result)) {
+        into = Record;
+        link::DecodeConfiguration(image, into);
+    }
+    return result;
 }
 
 Outcome CQ318conDoc::OnReadFirmwareVersion()
@@ -362,7 +374,7 @@ Outcome CQ318conDoc::OnReadFirmwareVersion()
 
 Outcome CQ318conDoc::OnTripPoint()
 {
-    link::ConfigRecord& r = Comm;
+    link::ConfigRecord& r = Record;
     if (settings::TripPointUnavailable(r)) {
         r.TripPointType = 0;
         r.TripPoint = 50.0f;
@@ -407,15 +419,14 @@ Outcome CQ318conDoc::OnOutputSimulation()
     OutputSimulation.LinkPort = ComSelect.GetPort();
     OutputSimulation.LinkPortName = PortName();
     const std::string portName = PortName();
-    const int deviceType = Comm.DeviceType;
+    const int deviceType = Record.DeviceType;
     OutputSimulation.RunChange = [this, portName, deviceType](const std::string& command,
                                                             std::span<const link::byte> frame,
                                                             const std::string& detail,
                                                             const std::function<link::Result(link::CComm&)>& exchange) {
         link::CComm& link = OutputSimulation.Link;
-        return RunLogged(link.GetPrompter(), link, portName, command, frame, exchange,
+        return RunLogged(link.GetPrompter(), link, deviceType, portName, command, frame, exchange,
                          [&](DeviceLogEntry& e) {
-                             e.deviceType = DeviceTypeName(deviceType);
                              e.detail = detail;
                              if (command == "simulate-output")
                                  e.output = detail.rfind("output 1", 0) == 0 ? 1 : 2;
@@ -449,16 +460,15 @@ Outcome CQ318conDoc::OnAdjustmentZeroSpan()
         return Outcome::DeviceFailed;
     if (!link::Succeeded(SpanZeroAdjust.Link.OpenPortName(PortName())))
         return Outcome::DeviceFailed;
-    SpanZeroAdjust.TakeRanges(Comm);
+    SpanZeroAdjust.TakeRanges(Record);
     const std::string portName = PortName();
-    const int deviceType = Comm.DeviceType;
+    const int deviceType = Record.DeviceType;
     SpanZeroAdjust.RunChange = [this, portName, deviceType](
                                    const std::string& command, std::span<const link::byte> frame,
                                    const service::CSpanZeroAdjust::ChangeNote& note,
                                    const std::function<link::Result(link::CComm&)>& exchange) {
         link::CComm& link = SpanZeroAdjust.Link;
-        return RunLogged(link.GetPrompter(), link, portName, command, frame, exchange, [&](DeviceLogEntry& e) {
-            e.deviceType = DeviceTypeName(deviceType);
+        return RunLogged(link.GetPrompter(), link, deviceType, portName, command, frame, exchange, [&](DeviceLogEntry& e) {
             e.detail = note.detail;
             if (note.output != 0)
                 e.output = note.output;

@@ -25,14 +25,15 @@ enum class Outcome {
     Unavailable,  // the command cannot be used with this configuration (a read-only dialog said so)
 };
 
-// The single document: the configuration record (its link object), the editing copies and
-// the file and device commands. Toolkit-free: the person is reached through the Prompter.
+// The single document: the configuration record, the link to the device, the editing copies
+// and the file and device commands. Toolkit-free: the person is reached through the Prompter.
 class CQ318conDoc {
 public:
     CQ318conDoc(ui::Prompter& prompter, ui::Clock& clock,
                 link::SerialPortFactory factory = link::MakeSystemSerialPort);
 
-    link::CComm Comm;  // the record and the link
+    link::ConfigRecord Record;  // the configuration: what files, the view and the device exchange
+    link::CComm Comm;           // the link; it holds no configuration of its own
 
     // The dialogs, which keep the editing copies between openings.
     settings::CConfigPar ConfigPar;
@@ -103,6 +104,9 @@ public:
     // Reads the device into `readBack` (completed as Read Configuration completes the
     // record) without touching the document. Failures have shown their box.
     Outcome ReadDevice(link::ConfigRecord& readBack);
+    // Tells the document that the view has just shown the record: the device presets are shown
+    // once, and the tap-position transducer has no trip point. Hosts call it after each rebuild.
+    void ViewShown();
     Outcome OnReadConfiguration();
     Outcome OnReadFirmwareVersion();
     // Services > Adjustment Zero/Span: checks the connection, reads the configuration back
@@ -133,6 +137,9 @@ private:
     void SetDeviceTypeEverywhere(int deviceType);
 
     Outcome ReadConfiguration();
+    // Reads the device's image over the open link and decodes it into a copy of the record
+    // (the members the image lacks keep the record's values). The record is not touched.
+    link::Result ReadImage(link::ConfigRecord& into);
 
     ui::Prompter* prompter_;
     ui::Clock* clock_;

@@ -1,6 +1,8 @@
 // The document's compare and verify commands.
 #include "document/Q318conDoc.h"
 
+#include "document/Completion.h"
+#include "document/Messages.h"
 #include "ui/Prompter.h"
 
 namespace q318::document {
@@ -15,10 +17,10 @@ Outcome CQ318conDoc::VerifyWritten()
 {
     LastDifferences.clear();
     link::ConfigRecord readBack;
-    if (!link::Succeeded(Comm.ReadBack(readBack)))
+    if (!link::Succeeded(ReadImage(readBack)))
         return Outcome::DeviceFailed;
-    CompleteReadBack(readBack);
-    LastDifferences = CompareWithDevice(Comm, readBack);
+    CompleteRecord(readBack, ReadFrom::Device);
+    LastDifferences = CompareWithDevice(Record, readBack);
     return LastDifferences.empty() ? Outcome::Done : Outcome::DeviceFailed;
 }
 
@@ -36,18 +38,14 @@ void CQ318conDoc::ReportDifferences()
 
 Outcome CQ318conDoc::ReadDevice(link::ConfigRecord& readBack)
 {
-    struct Progress {
-        ui::Prompter& p;
-        ~Progress() { p.Progress({}); }
-    } progress{*prompter_};
-    prompter_->Progress("Reading configuration from " + PortName() + " ...");
+    ui::ProgressScope progress(*prompter_, msg::ReadingConfiguration(PortName()));
     if (!OpenDevicePort(Comm))
         return Outcome::DeviceFailed;
-    const link::Result r = Comm.ReadBack(readBack);
+    const link::Result r = ReadImage(readBack);
     Comm.ClosePort();
     if (!link::Succeeded(r))
         return Outcome::DeviceFailed;
-    CompleteReadBack(readBack);
+    CompleteRecord(readBack, ReadFrom::Device);
     return Outcome::Done;
 }
 
@@ -57,7 +55,7 @@ Outcome CQ318conDoc::OnCompareWithDevice()
     link::ConfigRecord readBack;
     if (ReadDevice(readBack) != Outcome::Done)
         return Outcome::DeviceFailed;
-    LastDifferences = CompareWithDevice(Comm, readBack);
+    LastDifferences = CompareWithDevice(Record, readBack);
     const Outcome outcome = LastDifferences.empty() ? Outcome::Done : Outcome::DeviceFailed;
     if (LastDifferences.empty()) {
         prompter_->Message(kDevicesMatch);

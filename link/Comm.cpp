@@ -124,12 +124,8 @@ Result CComm::CheckConnection()
     return result;
 }
 
-Result CComm::DownloadConfiguration(const ConfigRecord& snapshot)
+Result CComm::DownloadConfiguration(const DownloadFrame& frame)
 {
-    std::optional<int> sensorMaxTemp;
-    const DownloadFrame frame = BuildDownloadFrame(snapshot, DeviceType, CharacteristicTable, &sensorMaxTemp);
-    if (sensorMaxTemp)
-        SensorMaxTemp = *sensorMaxTemp;
     std::size_t received = 0;
     const auto reply = Exchange<kDownloadReplySize>(frame, kDownloadDelayMs, &received);
     const Result result = ClassifyReply(reply[0], received, kDownloadRule);
@@ -161,7 +157,7 @@ void ShowUploadFailure(ui::Prompter& prompter, Result result, const char* calibr
 }
 }  // namespace
 
-Result CComm::UploadConfiguration(byte* image, std::size_t capacity)
+Result CComm::UploadConfiguration(std::vector<byte>& image, std::size_t capacity)
 {
     const auto request = UploadRequest();
     const auto reply = Exchange<kUploadReplySize>(request, kUploadDelayMs);
@@ -170,22 +166,7 @@ Result CComm::UploadConfiguration(byte* image, std::size_t capacity)
         ShowUploadFailure(*prompter_, verdict.result, msg::kUploadCalibration);
         return verdict.result;
     }
-    std::copy(verdict.image.begin(), verdict.image.end(), image);
-    link::DecodeConfiguration(verdict.image, *this);
-    return Result::Ok;
-}
-
-Result CComm::ReadBack(ConfigRecord& into)
-{
-    const auto request = UploadRequest();
-    const auto reply = Exchange<kUploadReplySize>(request, kUploadDelayMs);
-    const UploadVerdict verdict = ClassifyUploadReply(reply, kImageBufferSize);
-    if (verdict.result != Result::Ok) {
-        ShowUploadFailure(*prompter_, verdict.result, msg::kUploadCalibration);
-        return verdict.result;
-    }
-    into = Record();
-    link::DecodeConfiguration(verdict.image, into);
+    image.assign(verdict.image.begin(), verdict.image.end());
     return Result::Ok;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "link/ConfigRecord.h"
 #include "link/Protocol.h"
@@ -23,18 +24,15 @@ inline constexpr int kNoParity = 0;
 inline constexpr int kOneStopBit = 0;
 inline constexpr int kBaud = 2400;
 
-// The link to one transducer. Its record members are at the same time the document's
-// configuration: the download encodes them, the upload decodes into them.
-class CComm : public ConfigRecord {
+// The link to one transducer. It holds no configuration: each exchange takes what it sends and
+// hands back what it read, so the caller decides what becomes of its record.
+class CComm {
 public:
     CComm(ui::Prompter& prompter, ui::Clock& clock, SerialPortFactory factory = MakeSystemSerialPort,
           PortTable* ports = nullptr);
     ~CComm();
     CComm(const CComm&) = delete;
     CComm& operator=(const CComm&) = delete;
-
-    ConfigRecord& Record() { return *this; }
-    const ConfigRecord& Record() const { return *this; }
 
     // Ok, CannotOpen or CannotSetUp (the port is then closed again); the failures have
     // shown their box.
@@ -53,12 +51,11 @@ public:
     Result ReadFirmwareVersion();
     // Every result but NoReply means a device is present (DeviceAnswered).
     Result CheckConnection();
-    Result DownloadConfiguration(const ConfigRecord& snapshot);
-    // On Ok the image is in `image` and decoded into the record; otherwise both are untouched.
-    Result UploadConfiguration(byte* image, std::size_t capacity = kImageBufferSize);
-    // The same exchange, decoded into a scratch record (a copy of this record first, so the
-    // members the image lacks keep the record's values); this record stays untouched.
-    Result ReadBack(ConfigRecord& into);
+    // Sends a built 'D' frame (see DownloadFrameFor), exactly these bytes.
+    Result DownloadConfiguration(const DownloadFrame& frame);
+    // On Ok `image` holds the configuration image of the reply (no longer than `capacity`);
+    // otherwise it is left as it was.
+    Result UploadConfiguration(std::vector<byte>& image, std::size_t capacity = kImageBufferSize);
     // On Ok `deviceType` is kQ318 or kKvt; otherwise it is left as it was.
     Result ProbeDeviceType(int& deviceType);
     Result SimulateOutput(float value, int current, byte channel);

@@ -235,6 +235,11 @@ ConfigRecord DownloadSnapshot(const ConfigRecord& record)
     return s;
 }
 
+DownloadFrame DownloadFrameFor(const ConfigRecord& record, std::optional<int>* sensorMaxTemp)
+{
+    return BuildDownloadFrame(DownloadSnapshot(record), record.DeviceType, record.CharacteristicTable, sensorMaxTemp);
+}
+
 DownloadFrame BuildDownloadFrame(const ConfigRecord& s, int deviceType,
                                  const std::array<int, kTableSize>& table, std::optional<int>* sensorMaxTemp)
 {

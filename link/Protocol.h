@@ -75,6 +75,11 @@ DownloadFrame BuildDownloadFrame(const ConfigRecord& snapshot, int deviceType,
 // limits divided by 5 for the HX-40B and the KVT.
 ConfigRecord DownloadSnapshot(const ConfigRecord& record);
 
+// The one 'D' frame Write Configuration sends for `record`: built from its snapshot with its
+// own device type and table. The sensor lookup's maximum temperature, which the record keeps,
+// comes back through `sensorMaxTemp` (unset for sensors without one).
+DownloadFrame DownloadFrameFor(const ConfigRecord& record, std::optional<int>* sensorMaxTemp = nullptr);
+
 // The image of a well-formed 'r' reply: N within the buffer, the CRC right, the image long
 // enough to decode and no longer than `capacity`. Empty for anything else.
 std::optional<std::span<const byte>> CheckUploadReply(std::span<const byte, kUploadReplySize> reply,

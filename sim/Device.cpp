@@ -69,7 +69,7 @@ Device::Device(DeviceOptions options) : options_(options)
 {
     options_.imageSize = std::clamp<std::size_t>(options_.imageSize, link::kImageMinSize, link::kUploadReplySize - 4);
     const ConfigRecord r = FactoryRecord(options_.model);
-    frame_ = link::BuildDownloadFrame(link::DownloadSnapshot(r), r.DeviceType, r.CharacteristicTable);
+    frame_ = link::DownloadFrameFor(r);
 }
 
 ConfigRecord Device::FactoryRecord(Model model)

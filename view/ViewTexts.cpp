@@ -92,11 +92,10 @@ const std::string& TextBuilder::Text(int id) const
     return empty;
 }
 
-const DisplayTexts& TextBuilder::Rebuild(link::ConfigRecord& record)
+const DisplayTexts& TextBuilder::Rebuild(const link::ConfigRecord& record)
 {
     At(1204) = " ";
     if (record.DeviceChanged != 0) {
-        record.DeviceChanged = 0;
         PresetPage(record);
     } else {
         NormalPage(record);
@@ -104,7 +103,7 @@ const DisplayTexts& TextBuilder::Rebuild(link::ConfigRecord& record)
     return texts_;
 }
 
-void TextBuilder::PresetPage(link::ConfigRecord& record)
+void TextBuilder::PresetPage(const link::ConfigRecord& record)
 {
     At(1220) = "50 Hz";
     At(1205) = kDashText;
@@ -139,7 +138,7 @@ void TextBuilder::PresetPage(link::ConfigRecord& record)
     inputUnit_ = "Ohm";
 }
 
-void TextBuilder::NormalPage(link::ConfigRecord& record)
+void TextBuilder::NormalPage(const link::ConfigRecord& record)
 {
     const int inputCode = link::InputCode(record);
     const int characteristic = link::CharacteristicCode(record);
@@ -269,10 +268,8 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
     At(1212) = Format("%2.3f s", record.DeenergizingDelay);
     At(1211) = Format("%2.3f s", record.EnergizingDelay);
 
-    if (record.DeviceType == kKvt)
-        record.TripPointType = 0;
-
-    const int trip = record.TripPointType;
+    // The tap-position transducer has no trip point, whatever the record says.
+    const int trip = record.DeviceType == kKvt ? 0 : record.TripPointType;
     if (trip == 0) {
         At(1208) = "Not Used.";
         for (int id : {1214, 1213, 1210, 1209, 1212, 1211})
@@ -308,6 +305,14 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
         for (int id : {1259, 1260, 1225, 1222, 1221, 1224, 1223})
             At(id) = kDashText;
     }
+}
+
+void ApplyShown(link::ConfigRecord& record)
+{
+    if (record.DeviceChanged != 0)
+        record.DeviceChanged = 0;
+    else if (record.DeviceType == kKvt)
+        record.TripPointType = 0;
 }
 
 std::string FormatTextsForCli(const DisplayTexts& texts)

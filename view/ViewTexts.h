@@ -32,10 +32,9 @@ using DisplayTexts = std::vector<DisplayText>;
 // some codes leave a label as the previous repaint had it.
 class TextBuilder {
 public:
-    // Rebuilds every text from the record. Clears DeviceChanged after showing the preset page
-    // once and forces TripPointType to 0 on the tap-position transducer; the caller decides
-    // whether that counts as a modification (the view's never does).
-    const DisplayTexts& Rebuild(link::ConfigRecord& record);
+    // Rebuilds every text from the record, which it only reads: a pending device change
+    // shows the preset page, the tap-position transducer shows no trip point.
+    const DisplayTexts& Rebuild(const link::ConfigRecord& record);
 
     // The texts as they stand, in label order.
     const DisplayTexts& Texts() const { return texts_; }
@@ -48,8 +47,8 @@ public:
 
 private:
     std::string& At(int id);
-    void PresetPage(link::ConfigRecord& record);
-    void NormalPage(link::ConfigRecord& record);
+    void PresetPage(const link::ConfigRecord& record);
+    void NormalPage(const link::ConfigRecord& record);
 
     DisplayTexts texts_ = MakeEmpty();
     std::string inputUnit_;
@@ -60,6 +59,11 @@ private:
 
     static DisplayTexts MakeEmpty();
 };
+
+// What having been shown does to a record: the preset page is shown once (DeviceChanged goes
+// back to 0), and the tap-position transducer's trip point stays off (TripPointType 0). The
+// record's owner applies it after each rebuild; it counts as no modification.
+void ApplyShown(link::ConfigRecord& record);
 
 // One line per label, "ID<TAB>text", in the order the view writes them.
 std::string FormatTextsForCli(const DisplayTexts& texts);

@@ -53,7 +53,7 @@ int RunWithoutWindow(const app::CommandLineInfo& info)
     if (document.OpenDocumentFile(info.fileName) != document::Outcome::Done)
         return 1;  // the document has said why
     view::TextBuilder texts;
-    texts.Rebuild(document.Comm);
+    texts.Rebuild(document.Record);
     const std::vector<view::DrawOp> ops = view::BuildReport(texts.Texts());
 
     QString error;

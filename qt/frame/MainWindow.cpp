@@ -407,7 +407,8 @@ void MainWindow::RefreshView()
 {
     if (busy_)
         refreshedWhileBusy_ = true;
-    const view::DisplayTexts& texts = texts_.Rebuild(frame_.Document().Comm);
+    const view::DisplayTexts& texts = texts_.Rebuild(frame_.Document().Record);
+    frame_.Document().ViewShown();
     for (const view::DisplayText& t : texts)
         formDialog_->SetDlgItemText(t.id, t.text);
     if (!busy_)

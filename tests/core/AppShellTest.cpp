@@ -389,12 +389,12 @@ TEST_F(AppFrame, CommandLineFileOpensOrFailsWithTheDocumentsMessage)
 {
     testsupport::TempDir dir;
     const std::string good = dir.File("good.velt");
-    document.Comm.InputHigh = 432.0f;
+    document.Record.InputHigh = 432.0f;
     ASSERT_EQ(document.SaveDocumentFile(good), document::Outcome::Done);
-    document.Comm.InputHigh = 1.0f;
+    document.Record.InputHigh = 1.0f;
 
     EXPECT_TRUE(CQ318conApp(CQ318conApp::ParseCommandLine({good})).ProcessShellCommand(document));
-    EXPECT_FLOAT_EQ(document.Comm.InputHigh, 432.0f);
+    EXPECT_FLOAT_EQ(document.Record.InputHigh, 432.0f);
     EXPECT_TRUE(prompter.Texts().empty());
 
     EXPECT_FALSE(CQ318conApp(CQ318conApp::ParseCommandLine({dir.File("missing.velt")})).ProcessShellCommand(document));
@@ -406,7 +406,7 @@ TEST_F(AppFrame, CommandLineFileOpensOrFailsWithTheDocumentsMessage)
     testsupport::TempDir::Write(other, std::vector<unsigned char>(document::kFileSize, 0));
     EXPECT_FALSE(CQ318conApp(CQ318conApp::ParseCommandLine({other})).ProcessShellCommand(document));
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{document::kNotVeltFormat});
-    EXPECT_FLOAT_EQ(document.Comm.InputHigh, 432.0f);
+    EXPECT_FLOAT_EQ(document.Record.InputHigh, 432.0f);
 
     prompter.Clear();
     EXPECT_TRUE(CQ318conApp().ProcessShellCommand(document));

@@ -127,19 +127,19 @@ TEST_P(CompareAfterWrite, WrittenAndReadBackCompareEqual)
     document::CQ318conDoc doc{prompter, clock, line.Factory()};
     ConfigRecord r = Fresh(c.deviceType);
     c.set(r);
-    static_cast<ConfigRecord&>(doc.Comm) = r;
+    doc.Record = r;
     doc.VerifyAfterWrite = true;
 
     ASSERT_EQ(doc.OnWriteConfiguration(), document::Outcome::Done) << testing::PrintToString(prompter.Texts());
     EXPECT_TRUE(doc.LastDifferences.empty()) << document::FormatDifferences(doc.LastDifferences);
 
     prompter.Clear();
-    const ConfigRecord written = doc.Comm;  // the download also notes the sensor's maximum
+    const ConfigRecord written = doc.Record;  // the download also notes the sensor's maximum
     EXPECT_EQ(doc.OnCompareWithDevice(), document::Outcome::Done) << document::FormatDifferences(doc.LastDifferences);
     ASSERT_EQ(prompter.Texts().size(), 1u);
     EXPECT_EQ(prompter.Texts()[0], "The device holds this configuration.");
     // Comparing leaves the document as it was.
-    EXPECT_EQ(static_cast<const ConfigRecord&>(doc.Comm), written);
+    EXPECT_EQ(doc.Record, written);
 
     // The same record against itself as a file compares equal too.
     EXPECT_TRUE(document::CompareFiles(r, r).empty());
@@ -233,7 +233,7 @@ TEST(CompareWithDevice, AWriteThatDidNotStickIsReportedAndFailsTheWrite)
     ui::FakeClock clock;
     test::MemoryLine line(clock, {.fault = sim::Fault::Forgetful});
     document::CQ318conDoc doc{prompter, clock, line.Factory()};
-    doc.Comm.InputHigh = 10.0f;
+    doc.Record.InputHigh = 10.0f;
     doc.VerifyAfterWrite = true;
     std::vector<Difference> shown;
     std::string what;
@@ -257,7 +257,7 @@ TEST(CompareWithDevice, WithoutVerifyTheWriteDoesNotReadBack)
     ui::FakeClock clock;
     test::MemoryLine line(clock, {.fault = sim::Fault::Forgetful});
     document::CQ318conDoc doc{prompter, clock, line.Factory()};
-    doc.Comm.InputHigh = 10.0f;
+    doc.Record.InputHigh = 10.0f;
     EXPECT_EQ(doc.OnWriteConfiguration(), document::Outcome::Done);
     EXPECT_EQ(line.Device().RequestsSeen(), 2u);  // the probe and the write
 }
@@ -268,7 +268,7 @@ TEST(CompareWithDevice, DifferencesWithoutAHostTableComeInOneBox)
     ui::FakeClock clock;
     test::MemoryLine line(clock);
     document::CQ318conDoc doc{prompter, clock, line.Factory()};
-    doc.Comm.TripPoint = 60.0f;
+    doc.Record.TripPoint = 60.0f;
     EXPECT_EQ(doc.OnCompareWithDevice(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text, "The device holds a different configuration.");
@@ -281,13 +281,13 @@ TEST(CompareWithDevice, NoDeviceLeavesTheDocumentAsItWas)
     ui::FakeClock clock;
     test::MemoryLine line(clock, {.fault = sim::Fault::Silent});
     document::CQ318conDoc doc{prompter, clock, line.Factory()};
-    doc.Comm.InputHigh = 7.0f;
-    const ConfigRecord before = doc.Comm;
+    doc.Record.InputHigh = 7.0f;
+    const ConfigRecord before = doc.Record;
     EXPECT_EQ(doc.OnCompareWithDevice(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].icon, ui::Icon::Stop);
     EXPECT_TRUE(doc.LastDifferences.empty());
-    EXPECT_EQ(static_cast<const ConfigRecord&>(doc.Comm), before);
+    EXPECT_EQ(doc.Record, before);
     EXPECT_FALSE(doc.Comm.IsOpen());
 }
 

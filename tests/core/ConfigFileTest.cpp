@@ -92,7 +92,7 @@ TEST_F(DocumentFile, OffsetsOfEveryValue)
                  {&ConfigRecord::AlarmConfig, 56, 5}, {&ConfigRecord::TripPointType, 57, 9},
                  {&ConfigRecord::MaxTap, 74, 152}};
 
-    ConfigRecord& r = document.Comm;
+    ConfigRecord& r = document.Record;
     for (const auto& c : floats)
         r.*c.member = c.value;
     for (const auto& c : ints)
@@ -112,7 +112,7 @@ TEST_F(DocumentFile, OffsetsOfEveryValue)
 
 TEST_F(DocumentFile, SaveThenOpenRestoresTheRecord)
 {
-    ConfigRecord& r = document.Comm;
+    ConfigRecord& r = document.Record;
     r.DeviceType = kKvt;
     r.InputHigh = 25000;
     r.InputConfig = 0x45;
@@ -127,40 +127,40 @@ TEST_F(DocumentFile, SaveThenOpenRestoresTheRecord)
     ui::ScriptedPrompter p2;
     document::CQ318conDoc other(p2, clock);
     ASSERT_EQ(other.OpenDocumentFile(path), document::Outcome::Done);
-    EXPECT_EQ(other.Comm.DeviceType, kKvt);
+    EXPECT_EQ(other.Record.DeviceType, kKvt);
     EXPECT_EQ(other.DeviceSelct.DeviceType, kKvt);
     EXPECT_EQ(other.ConfigPar.DeviceType, kKvt);
-    EXPECT_EQ(other.Comm.InputHigh, 25000.0f);
-    EXPECT_EQ(other.Comm.MeasuredVariable, 2);
-    EXPECT_EQ(other.Comm.CharacteristicTable, r.CharacteristicTable);
+    EXPECT_EQ(other.Record.InputHigh, 25000.0f);
+    EXPECT_EQ(other.Record.MeasuredVariable, 2);
+    EXPECT_EQ(other.Record.CharacteristicTable, r.CharacteristicTable);
     EXPECT_EQ(other.ConfigPar.CharacteristicTable, r.CharacteristicTable);
     EXPECT_EQ(other.ConfigPar.InputHigh, 25000.0f);
     // Output 1 of a KVT follows bit 7: clear means a 15 V voltage output.
-    EXPECT_EQ(other.Comm.Out1Type, 15);
+    EXPECT_EQ(other.Record.Out1Type, 15);
     EXPECT_TRUE(p2.Boxes().empty());
 }
 
 TEST_F(DocumentFile, DeviceTypeComesFromTheFlagBits)
 {
     for (auto [type, bits] : {std::pair{kHx40b, 0x01}, {kQ318, 0x00}, {kKvt, 0x02}}) {
-        document.Comm.DeviceType = type;
+        document.Record.DeviceType = type;
         const std::string path = dir.File("t.velt");
         ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
         EXPECT_EQ(TempDir::Read(path)[36] & 0x03, bits);
-        document.Comm.DeviceType = kQ318;
+        document.Record.DeviceType = kQ318;
         ASSERT_EQ(document.OpenDocumentFile(path), document::Outcome::Done);
-        EXPECT_EQ(document.Comm.DeviceType, type);
+        EXPECT_EQ(document.Record.DeviceType, type);
     }
 }
 
 TEST_F(DocumentFile, InputCodeFourKeepsTheMeasuredVariable)
 {
-    document.Comm.InputConfig = 0x44;
+    document.Record.InputConfig = 0x44;
     const std::string path = dir.File("code4.velt");
     ASSERT_EQ(document.SaveDocumentFile(path), document::Outcome::Done);
-    document.Comm.MeasuredVariable = 3;
+    document.Record.MeasuredVariable = 3;
     ASSERT_EQ(document.OpenDocumentFile(path), document::Outcome::Done);
-    EXPECT_EQ(document.Comm.MeasuredVariable, 3);
+    EXPECT_EQ(document.Record.MeasuredVariable, 3);
 }
 
 struct BadFile {
@@ -188,11 +188,11 @@ TEST_P(DocumentBadFile, IsRefusedAndChangesNothing)
     const std::string path = dir.File("bad.velt");
     TempDir::Write(path, file);
 
-    document.Comm.TripPoint = 12.5f;
+    document.Record.TripPoint = 12.5f;
     document.ConfigPar.InputHigh = 9.0f;
-    const ConfigRecord before = document.Comm;
+    const ConfigRecord before = document.Record;
     EXPECT_EQ(document.OpenDocumentFile(path), document::Outcome::FileFailed);
-    EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
+    EXPECT_EQ(document.Record, before);
     EXPECT_EQ(document.ConfigPar.InputHigh, 9.0f);
     EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(DocumentFile, BadFileBoxNamesThePathAndTheReason)
 
 TEST_F(DocumentFile, TableMarkIsNotExamined)
 {
-    auto bytes = document::StoreConfiguration(document.Comm);
+    auto bytes = document::StoreConfiguration(document.Record);
     bytes[87] = 34;
     ConfigRecord r;
     EXPECT_EQ(document::ParseConfiguration(bytes, r).status, document::LoadStatus::Ok);
@@ -245,7 +245,7 @@ TEST_F(DocumentFile, FailedSaveKeepsTheOldFile)
     // A folder that refuses new files: the temporary file cannot be created.
     if (::geteuid() != 0) {
         ::chmod(dir.Path().c_str(), 0500);
-        document.Comm.InputHigh = 99;
+        document.Record.InputHigh = 99;
         EXPECT_EQ(document.SaveDocumentFile(path), document::Outcome::FileFailed);
         ::chmod(dir.Path().c_str(), 0700);
         EXPECT_EQ(TempDir::Read(path), before);
@@ -265,36 +265,36 @@ TEST_F(DocumentFile, FailedSaveKeepsTheOldFile)
 
 TEST_F(DocumentFile, NewAnsweredCancelOnlyResetsTheDevice)
 {
-    document.Comm.DeviceType = kKvt;
+    document.Record.DeviceType = kKvt;
     document.DeviceSelct.DeviceType = kKvt;
-    document.Comm.InputHigh = 300;
+    document.Record.InputHigh = 300;
     prompter.QueueAnswer(ui::Answer::Cancel);
     EXPECT_EQ(document.OnNewFile(), document::Outcome::Cancelled);
-    EXPECT_EQ(document.Comm.DeviceType, kQ318);
+    EXPECT_EQ(document.Record.DeviceType, kQ318);
     EXPECT_EQ(document.DeviceSelct.DeviceType, kQ318);
-    EXPECT_EQ(document.Comm.InputHigh, 300.0f);
+    EXPECT_EQ(document.Record.InputHigh, 300.0f);
     EXPECT_EQ(prompter.Boxes()[0].text, "Do you want to save current configuration ?");
     EXPECT_EQ(prompter.Boxes()[0].buttons, ui::Buttons::YesNoCancel);
 }
 
 TEST_F(DocumentFile, NewKeepsOutputOneAndTaps)
 {
-    document.Comm.Out1Max = 10;
-    document.Comm.MaxTap = 152;
-    document.Comm.Out1Type = 15;
-    document.Comm.InputHigh = 300;
+    document.Record.Out1Max = 10;
+    document.Record.MaxTap = 152;
+    document.Record.Out1Type = 15;
+    document.Record.InputHigh = 300;
     prompter.QueueAnswer(ui::Answer::No);
     EXPECT_EQ(document.OnNewFile(), document::Outcome::Done);
-    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
-    EXPECT_EQ(document.Comm.Out1Max, 10.0f);
-    EXPECT_EQ(document.Comm.MaxTap, 152);
-    EXPECT_EQ(document.Comm.Out1Type, 15);
+    EXPECT_EQ(document.Record.InputHigh, 5.0f);
+    EXPECT_EQ(document.Record.Out1Max, 10.0f);
+    EXPECT_EQ(document.Record.MaxTap, 152);
+    EXPECT_EQ(document.Record.Out1Type, 15);
     EXPECT_EQ(prompter.Refreshes(), 1);
 }
 
 TEST_F(DocumentFile, NewAnsweredYesSavesFirstEvenWhenTheSaveIsCancelled)
 {
-    document.Comm.InputHigh = 300;
+    document.Record.InputHigh = 300;
     prompter.QueueAnswer(ui::Answer::Yes);
     const std::string path = dir.File("before-new.velt");
     prompter.QueueSavePath(path);
@@ -304,12 +304,12 @@ TEST_F(DocumentFile, NewAnsweredYesSavesFirstEvenWhenTheSaveIsCancelled)
     document::ReadWholeFile(path, bytes, 1000);
     ASSERT_EQ(document::ParseConfiguration(bytes, saved).status, document::LoadStatus::Ok);
     EXPECT_EQ(saved.InputHigh, 300.0f);
-    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
+    EXPECT_EQ(document.Record.InputHigh, 5.0f);
 
     prompter.QueueAnswer(ui::Answer::Yes);  // and the save dialog is cancelled
-    document.Comm.InputHigh = 301;
+    document.Record.InputHigh = 301;
     EXPECT_EQ(document.OnNewFile(), document::Outcome::Done);
-    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
+    EXPECT_EQ(document.Record.InputHigh, 5.0f);
 }
 
 TEST_F(DocumentFile, FileDialogsUseTheVeltRules)

@@ -158,13 +158,13 @@ TEST(DeviceLog, WriteConfigurationAppendsWhatWasSentAndShown)
     document::CQ318conDoc doc{prompter, clock, line.Factory()};
     doc.PortOverride = "COM3";
     doc.CurrentFile = "/plant/ft-101.velt";
-    doc.Comm.InputHigh = 10.0f;
+    doc.Record.InputHigh = 10.0f;
     ASSERT_EQ(doc.OnWriteConfiguration(), document::Outcome::Done);
     // A wrong device type sends nothing, so nothing is logged.
-    doc.Comm.DeviceType = link::kKvt;
+    doc.Record.DeviceType = link::kKvt;
     EXPECT_EQ(doc.OnWriteConfiguration(), document::Outcome::DeviceFailed);
     // Nor does a device that does not answer the probe.
-    doc.Comm.DeviceType = link::kQ318;
+    doc.Record.DeviceType = link::kQ318;
     line.Device().SetFault(sim::Fault::Silent);
     EXPECT_EQ(doc.OnWriteConfiguration(), document::Outcome::DeviceFailed);
 

@@ -166,8 +166,8 @@ TEST_F(DeviceCommand, KvtThenQ318InOneOpeningLeavesBothPending)
     EXPECT_EQ(afterChoice, (Flags{1, 1, 1, 0, 0}));
     // The parameter settings that follow take both presets.
     EXPECT_EQ(Read(document.DeviceSelct), (Flags{1, 0, 0, 0, 0}));
-    EXPECT_EQ(document.Comm.DeviceType, 1);
-    EXPECT_EQ(document.Comm.DeviceChanged, 0);
+    EXPECT_EQ(document.Record.DeviceType, 1);
+    EXPECT_EQ(document.Record.DeviceChanged, 0);
 }
 
 TEST_F(DeviceCommand, OpensOnTheDeviceOfALoadedFile)
@@ -178,7 +178,7 @@ TEST_F(DeviceCommand, OpensOnTheDeviceOfALoadedFile)
     {
         ui::ScriptedPrompter p;
         document::CQ318conDoc writer{p, clock};
-        writer.Comm.DeviceType = link::kKvt;
+        writer.Record.DeviceType = link::kKvt;
         ASSERT_EQ(writer.SaveDocumentFile(file.string()), document::Outcome::Done);
     }
     ASSERT_EQ(document.OpenDocumentFile(file.string()), document::Outcome::Done);
@@ -191,7 +191,7 @@ TEST_F(DeviceCommand, OpensOnTheDeviceOfALoadedFile)
     });
     document.OnDevice();
     EXPECT_EQ(shown, kKvtBox);
-    EXPECT_EQ(document.Comm.DeviceType, link::kKvt);
+    EXPECT_EQ(document.Record.DeviceType, link::kKvt);
 }
 
 }  // namespace

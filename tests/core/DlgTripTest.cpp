@@ -375,7 +375,7 @@ protected:
     ui::ScriptedPrompter prompter;
     ui::FakeClock clock;
     document::CQ318conDoc document{prompter, clock};
-    link::ConfigRecord& record = document.Comm;
+    link::ConfigRecord& record = document.Record;
 
     void SetUp() override
     {

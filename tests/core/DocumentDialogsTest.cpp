@@ -105,7 +105,7 @@ void Poison(document::CQ318conDoc& d)
 
 void ExpectCopiesFollowRecord(const document::CQ318conDoc& d)
 {
-    const ConfigRecord& r = d.Comm;
+    const ConfigRecord& r = d.Record;
     for (const auto& f : kFloats)
         EXPECT_EQ(d.ConfigPar.*f.copy, r.*f.record) << f.name;
     for (const auto& f : kBytes)
@@ -184,7 +184,7 @@ TEST_F(DocumentDialogs, FreshDocumentDialogsHoldTheirDefaults)
                                 p.RelayEnergized, p.RelayDeenergized, p.OutputHold}),
               (std::vector<int>(8, 0)));
     // Taking the copy over before any load must not wipe the record's special table.
-    EXPECT_EQ(p.CharacteristicTable, document.Comm.CharacteristicTable);
+    EXPECT_EQ(p.CharacteristicTable, document.Record.CharacteristicTable);
 
     const settings::CDlgTrip& t = document.DlgTrip;
     EXPECT_EQ((std::vector<float>{t.TripPoint, t.Hysteresis, t.EnergizingDelay, t.DeenergizingDelay}),
@@ -204,13 +204,13 @@ TEST_F(DocumentDialogs, FileLoadReachesTheDialogs)
     {
         ui::ScriptedPrompter p;
         document::CQ318conDoc writer{p, clock};
-        Configure(writer.Comm, link::kHx40b);
+        Configure(writer.Record, link::kHx40b);
         ASSERT_EQ(writer.SaveDocumentFile(file), document::Outcome::Done);
     }
     Poison(document);
     ASSERT_EQ(document.OpenDocumentFile(file), document::Outcome::Done);
-    ASSERT_EQ(document.Comm.InputHigh, 250.0f);
-    ASSERT_EQ(document.Comm.DeviceType, link::kHx40b);
+    ASSERT_EQ(document.Record.InputHigh, 250.0f);
+    ASSERT_EQ(document.Record.DeviceType, link::kHx40b);
     ExpectCopiesFollowRecord(document);
     // Output 1 reaches the copy only on a read-back.
     EXPECT_EQ(document.ConfigPar.Out1Min, kPoisonFloat);
@@ -235,18 +235,18 @@ TEST_F(DocumentDialogs, ReadConfigurationReachesTheDialogs)
     {
         ui::ScriptedPrompter p;
         document::CQ318conDoc writer{p, clock, wire};
-        Configure(writer.Comm, link::kKvt);
+        Configure(writer.Record, link::kKvt);
         ASSERT_EQ(writer.OnWriteConfiguration(), document::Outcome::Done) << (p.Texts().empty() ? "" : p.Texts()[0]);
     }
 
     document::CQ318conDoc reader{prompter, clock, wire};
     Poison(reader);
     ASSERT_EQ(reader.OnReadConfiguration(), document::Outcome::Done);
-    ASSERT_EQ(reader.Comm.DeviceType, link::kKvt);
-    ASSERT_NEAR(reader.Comm.InputHigh, 250.0f, 0.1f);  // the device held a fifth
+    ASSERT_EQ(reader.Record.DeviceType, link::kKvt);
+    ASSERT_NEAR(reader.Record.InputHigh, 250.0f, 0.1f);  // the device held a fifth
     ExpectCopiesFollowRecord(reader);
-    EXPECT_EQ(reader.ConfigPar.Out1Min, reader.Comm.Out1Min);
-    EXPECT_EQ(reader.ConfigPar.Out1Max, reader.Comm.Out1Max);
+    EXPECT_EQ(reader.ConfigPar.Out1Min, reader.Record.Out1Min);
+    EXPECT_EQ(reader.ConfigPar.Out1Max, reader.Record.Out1Max);
     EXPECT_EQ(reader.ConfigPar.Out1Max, 8.0f);
 }
 
@@ -258,7 +258,7 @@ TEST_F(DocumentDialogs, NewSetsOnlyTheDeviceChoice)
         prompter.QueueAnswer(answer);
         document.OnNewFile();
         EXPECT_EQ(document.DeviceSelct.DeviceType, link::kQ318);
-        EXPECT_EQ(document.Comm.DeviceType, link::kQ318);
+        EXPECT_EQ(document.Record.DeviceType, link::kQ318);
         // The editing copies are not reset.
         EXPECT_EQ(document.ConfigPar.InputHigh, kPoisonFloat);
         EXPECT_EQ(document.ConfigPar.DeviceType, kPoisonInt);
@@ -277,21 +277,21 @@ TEST_F(DocumentDialogs, DeviceCommandAppliesTheChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         prompter.Clear();
-        const ConfigRecord before = document.Comm;
+        const ConfigRecord before = document.Record;
         prompter.QueueDialogScript([&](ui::DialogDriver& d) {
             d.Click(c.box);
             d.PressOk();
         });
         // The parameter settings follow; nobody answers them here, so they count as cancelled.
         EXPECT_EQ(document.OnDevice(), document::Outcome::Cancelled);
-        EXPECT_EQ(document.Comm.DeviceType, c.deviceType);
-        EXPECT_EQ(document.Comm.DeviceChanged, c.changed);
+        EXPECT_EQ(document.Record.DeviceType, c.deviceType);
+        EXPECT_EQ(document.Record.DeviceChanged, c.changed);
         EXPECT_EQ(document.ConfigPar.DeviceChanged, c.changed);
         EXPECT_EQ(prompter.Refreshes(), 2);
         EXPECT_TRUE(prompter.Boxes().empty());
         // Only the device members change: the presets reach the record through the parameter
         // settings only.
-        ConfigRecord rest = document.Comm;
+        ConfigRecord rest = document.Record;
         rest.DeviceType = before.DeviceType;
         rest.DeviceChanged = before.DeviceChanged;
         EXPECT_EQ(rest, before);
@@ -300,7 +300,7 @@ TEST_F(DocumentDialogs, DeviceCommandAppliesTheChoice)
 
 TEST_F(DocumentDialogs, ComPortCommandLeavesTheRecordAlone)
 {
-    const ConfigRecord before = document.Comm;
+    const ConfigRecord before = document.Record;
     prompter.QueueDialogScript([](ui::DialogDriver& d) {
         d.Click(1042);
         d.PressOk();
@@ -308,7 +308,7 @@ TEST_F(DocumentDialogs, ComPortCommandLeavesTheRecordAlone)
     EXPECT_EQ(document.OnComPort(), document::Outcome::Done);
     EXPECT_EQ(document.ComSelect.GetPort(), 2);
     EXPECT_EQ(document.PortName(), "COM2");
-    EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
+    EXPECT_EQ(document.Record, before);
     // The command line names its port itself.
     document.PortOverride = "/dev/ttyUSB3";
     EXPECT_EQ(document.PortName(), "/dev/ttyUSB3");

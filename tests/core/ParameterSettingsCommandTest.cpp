@@ -40,7 +40,7 @@ protected:
     void LoadTemperatureFile()
     {
         document::CQ318conDoc writer{prompter, clock};
-        link::ConfigRecord& r = writer.Comm;
+        link::ConfigRecord& r = writer.Record;
         r.InputConfig = 0x02;
         r.SensorConfig = (1 << 5) | 4;
         r.InputLow = 0;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(ParameterSettingsCommand, OkStoresCancelDoesNot)
 {
-    const link::ConfigRecord before = document.Comm;
+    const link::ConfigRecord before = document.Record;
     EXPECT_EQ(Settings([](ui::DialogDriver& d) {
                   d.Select(kMeasuredVariableList, 1);  // current 0..20
                   d.Type(kUpperLimit, "16");
@@ -74,7 +74,7 @@ TEST_F(ParameterSettingsCommand, OkStoresCancelDoesNot)
                   d.Click(ui::kIdCancel);
               }),
               document::Outcome::Cancelled);
-    EXPECT_EQ(document.Comm, before);
+    EXPECT_EQ(document.Record, before);
     EXPECT_EQ(prompter.Refreshes(), 1);
 
     EXPECT_EQ(Settings([](ui::DialogDriver& d) {
@@ -85,7 +85,7 @@ TEST_F(ParameterSettingsCommand, OkStoresCancelDoesNot)
                   d.PressOk();
               }),
               document::Outcome::Done);
-    const link::ConfigRecord& r = document.Comm;
+    const link::ConfigRecord& r = document.Record;
     EXPECT_EQ(r.InputLow, 4.0f);
     EXPECT_EQ(r.InputHigh, 18.0f);
     EXPECT_EQ(link::InputCode(r), 1);
@@ -100,7 +100,7 @@ TEST_F(ParameterSettingsCommand, OkStoresCancelDoesNot)
 
 TEST_F(ParameterSettingsCommand, RefusedOkThenCancelStoresNothing)
 {
-    const link::ConfigRecord before = document.Comm;
+    const link::ConfigRecord before = document.Record;
     Settings([](ui::DialogDriver& d) {
         d.Type(kUpperLimit, "1e39");  // not a float
         d.PressOk();
@@ -111,7 +111,7 @@ TEST_F(ParameterSettingsCommand, RefusedOkThenCancelStoresNothing)
     ASSERT_EQ(prompter.Boxes().size(), 2u);
     EXPECT_EQ(prompter.Boxes()[0].text, ui::exchange_texts::kNotANumber);
     EXPECT_EQ(prompter.Boxes()[1].caption, "Voltage limits");
-    EXPECT_EQ(document.Comm, before);
+    EXPECT_EQ(document.Record, before);
 }
 
 TEST_F(ParameterSettingsCommand, DeviceCommandOpensTheSettingsWithTheDevicePreset)
@@ -142,12 +142,12 @@ TEST_F(ParameterSettingsCommand, DeviceCommandOpensTheSettingsWithTheDevicePrese
             << (prompter.Boxes().empty() ? "" : prompter.Boxes().back().text);
         EXPECT_EQ(low, "0");
         EXPECT_EQ(high, c.device == link::kQ318 ? "1000" : "25000");
-        EXPECT_EQ(document.Comm.DeviceType, c.device);
-        EXPECT_EQ(document.Comm.InputHigh, c.high);
-        EXPECT_EQ(document.Comm.MeasuredVariable, 2);  // a resistance after the first choice
+        EXPECT_EQ(document.Record.DeviceType, c.device);
+        EXPECT_EQ(document.Record.InputHigh, c.high);
+        EXPECT_EQ(document.Record.MeasuredVariable, 2);  // a resistance after the first choice
         prompter.Clear();
         // A second visit has no preset left.
-        document.Comm.InputHigh = 3000;
+        document.Record.InputHigh = 3000;
         Settings([&](ui::DialogDriver& d) {
             high = d.Text(kUpperLimit);
             d.Click(ui::kIdCancel);
@@ -159,12 +159,12 @@ TEST_F(ParameterSettingsCommand, DeviceCommandOpensTheSettingsWithTheDevicePrese
 TEST_F(ParameterSettingsCommand, CancelNeverLeavesThePresetOnTheOldTask)
 {
     LoadTemperatureFile();
-    const link::ConfigRecord before = document.Comm;
+    const link::ConfigRecord before = document.Record;
     for (int box : {kKvtBox, kQ318Box}) {
         ChooseDevice({box}, [](ui::DialogDriver& d) { d.Click(ui::kIdCancel); });
-        EXPECT_EQ(document.Comm.InputLow, before.InputLow);
-        EXPECT_EQ(document.Comm.InputHigh, before.InputHigh);
-        EXPECT_EQ(document.Comm.InputConfig, before.InputConfig);
+        EXPECT_EQ(document.Record.InputLow, before.InputLow);
+        EXPECT_EQ(document.Record.InputHigh, before.InputHigh);
+        EXPECT_EQ(document.Record.InputConfig, before.InputConfig);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ParameterSettingsCommand, CancelAfterChoosingHx40bKeepsTheConfigurationIt
     });
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text, "Minimum Span allowed is 500 Ohm");
-    const link::ConfigRecord& r = document.Comm;
+    const link::ConfigRecord& r = document.Record;
     EXPECT_EQ(r.DeviceType, link::kHx40b);
     EXPECT_EQ(r.InputLow, 0.0f);
     EXPECT_EQ(r.InputHigh, 25000.0f);
@@ -190,18 +190,18 @@ TEST_F(ParameterSettingsCommand, CancelAfterChoosingHx40bKeepsTheConfigurationIt
     EXPECT_EQ(r.MeasuredVariable, 2);
     EXPECT_EQ(r.MeasuredVariableCopy, 2);
     // Only once: a later cancelled visit stores nothing.
-    document.Comm.InputHigh = 4000;
+    document.Record.InputHigh = 4000;
     Settings([](ui::DialogDriver& d) {
         d.Type(kUpperLimit, "9000");
         d.Click(ui::kIdCancel);
     });
-    EXPECT_EQ(document.Comm.InputHigh, 4000.0f);
+    EXPECT_EQ(document.Record.InputHigh, 4000.0f);
 }
 
 TEST_F(ParameterSettingsCommand, OkKeepsTheTripPointAndTheCharacteristicTable)
 {
     LoadTemperatureFile();
-    const link::ConfigRecord before = document.Comm;
+    const link::ConfigRecord before = document.Record;
     // Leftovers in the trip dialog must not reach the record.
     document.DlgTrip.ReturnedCode = 5;
     document.DlgTrip.TripPoint = 11;
@@ -210,7 +210,7 @@ TEST_F(ParameterSettingsCommand, OkKeepsTheTripPointAndTheCharacteristicTable)
                   d.PressOk();
               }),
               document::Outcome::Done);
-    const link::ConfigRecord& r = document.Comm;
+    const link::ConfigRecord& r = document.Record;
     EXPECT_EQ(r.InputHigh, 500.0f);
     EXPECT_EQ(r.TripPointType, before.TripPointType);
     EXPECT_EQ(r.TripPoint, before.TripPoint);
@@ -222,21 +222,21 @@ TEST_F(ParameterSettingsCommand, OkKeepsTheTripPointAndTheCharacteristicTable)
     // After New the old file's table does not come back.
     prompter.QueueAnswer(ui::Answer::No);
     document.OnNewFile();
-    const auto fresh = document.Comm.CharacteristicTable;
+    const auto fresh = document.Record.CharacteristicTable;
     Settings([](ui::DialogDriver& d) { d.PressOk(); });
-    EXPECT_EQ(document.Comm.CharacteristicTable, fresh);
-    EXPECT_EQ(document.Comm.TripPoint, 50.0f);
+    EXPECT_EQ(document.Record.CharacteristicTable, fresh);
+    EXPECT_EQ(document.Record.TripPoint, 50.0f);
 }
 
 TEST_F(ParameterSettingsCommand, RelayTakenByOpenCircuitResetsTheTripPoint)
 {
     LoadTemperatureFile();
-    document.Comm.TripPointType = 0;  // the relay is free
+    document.Record.TripPointType = 0;  // the relay is free
     Settings([](ui::DialogDriver& d) {
         d.Click(kRelayEnergized);
         d.PressOk();
     });
-    const link::ConfigRecord& r = document.Comm;
+    const link::ConfigRecord& r = document.Record;
     EXPECT_EQ(r.AlarmConfig & 3, 1);
     EXPECT_EQ(r.TripPointType, 0);
     EXPECT_EQ(r.TripPoint, 50.0f);
@@ -259,16 +259,16 @@ TEST_F(ParameterSettingsCommand, TheRecordDecidesWhetherTheTripPointIsInUse)
         d.PressOk();
     });
     EXPECT_TRUE(refused);
-    EXPECT_EQ(document.Comm.AlarmConfig & 3, 0);
-    EXPECT_EQ(document.Comm.TripPointType, 9);
+    EXPECT_EQ(document.Record.AlarmConfig & 3, 0);
+    EXPECT_EQ(document.Record.TripPointType, 9);
 }
 
 TEST_F(ParameterSettingsCommand, NewAfterAMillivoltFileOpensInVolts)
 {
     {
         document::CQ318conDoc writer{prompter, clock};
-        writer.Comm.InputConfig = 0x00;  // voltage, range flag clear: millivolts
-        writer.Comm.InputHigh = 100;
+        writer.Record.InputConfig = 0x00;  // voltage, range flag clear: millivolts
+        writer.Record.InputHigh = 100;
         ASSERT_EQ(writer.SaveDocumentFile(dir.File("mv.velt")), document::Outcome::Done);
     }
     ASSERT_EQ(document.OpenDocumentFile(dir.File("mv.velt")), document::Outcome::Done);
@@ -278,8 +278,8 @@ TEST_F(ParameterSettingsCommand, NewAfterAMillivoltFileOpensInVolts)
         d.PressOk();  // 0..100 mV is confirmed unchanged
     });
     EXPECT_EQ(unit, "mV");
-    EXPECT_EQ(document.Comm.InputHigh, 100.0f);
-    EXPECT_EQ(document.Comm.InputConfig & 0x40, 0);
+    EXPECT_EQ(document.Record.InputHigh, 100.0f);
+    EXPECT_EQ(document.Record.InputConfig & 0x40, 0);
 
     prompter.QueueAnswer(ui::Answer::No);
     document.OnNewFile();
@@ -291,17 +291,17 @@ TEST_F(ParameterSettingsCommand, NewAfterAMillivoltFileOpensInVolts)
     });
     EXPECT_EQ(unit, "V");
     EXPECT_EQ(high, "5");
-    EXPECT_EQ(document.Comm.InputConfig, 0x40);
-    EXPECT_EQ(document.Comm.InputHigh, 5.0f);
+    EXPECT_EQ(document.Record.InputConfig, 0x40);
+    EXPECT_EQ(document.Record.InputHigh, 5.0f);
 }
 
 TEST_F(ParameterSettingsCommand, TapsComeFromTheRecord)
 {
-    document.Comm.DeviceType = link::kKvt;
-    document.Comm.InputConfig = 0x05;
-    document.Comm.SensorConfig = 5 << 5;
-    document.Comm.InputHigh = 2000;
-    document.Comm.MaxTap = 152;  // 25, numbered from 1
+    document.Record.DeviceType = link::kKvt;
+    document.Record.InputConfig = 0x05;
+    document.Record.SensorConfig = 5 << 5;
+    document.Record.InputHigh = 2000;
+    document.Record.MaxTap = 152;  // 25, numbered from 1
     bool one = false;
     std::string highest;
     Settings([&](ui::DialogDriver& d) {
@@ -313,18 +313,18 @@ TEST_F(ParameterSettingsCommand, TapsComeFromTheRecord)
     });
     EXPECT_TRUE(one);
     EXPECT_EQ(highest, "25");
-    EXPECT_EQ(document.Comm.MaxTap, 40);
-    EXPECT_EQ(document.Comm.MinTapIsOne, 0);
+    EXPECT_EQ(document.Record.MaxTap, 40);
+    EXPECT_EQ(document.Record.MinTapIsOne, 0);
 
-    document.Comm.MaxTap = 25;
+    document.Record.MaxTap = 25;
     Settings([&](ui::DialogDriver& d) {
         one = d.Checked(kLowestTapOne);
         d.Click(kLowestTapOne);
         d.PressOk();
     });
     EXPECT_FALSE(one);
-    EXPECT_EQ(document.Comm.MaxTap, 152);
-    EXPECT_EQ(document.Comm.MinTapIsOne, 1);
+    EXPECT_EQ(document.Record.MaxTap, 152);
+    EXPECT_EQ(document.Record.MinTapIsOne, 1);
 }
 
 }  // namespace

@@ -150,12 +150,10 @@ struct Rig {
     {
         ui::ScriptedPrompter quiet;
         link::CComm writer(quiet, clock, [this] { return std::make_unique<WirePort>(wire); });
-        writer.DeviceType = doc.Comm.DeviceType;
-        static_cast<link::ConfigRecord&>(writer) = sim::Device::FactoryRecord(
-            wire.device.Options().model);
-        change(writer);
+        link::ConfigRecord record = sim::Device::FactoryRecord(wire.device.Options().model);
+        change(record);
         EXPECT_EQ(writer.OpenPortName("COM1"), link::Result::Ok);
-        EXPECT_EQ(writer.DownloadConfiguration(link::DownloadSnapshot(writer)), link::Result::Ok);
+        EXPECT_EQ(writer.DownloadConfiguration(link::DownloadFrameFor(record)), link::Result::Ok);
         writer.ClosePort();
         wire.Set([](Wire& w) { w.requests.clear(); });
     }
@@ -244,12 +242,12 @@ TEST(SpanZeroCommand, ReplacesTheDocumentConfigurationWithTheDevices)
 {
     Rig rig;
     rig.Configure(FourToTwentyMilliamps);
-    rig.doc.Comm.Out2Min = 0.0f;
-    rig.doc.Comm.Out2Max = 10.0f;
+    rig.doc.Record.Out2Min = 0.0f;
+    rig.doc.Record.Out2Max = 10.0f;
     rig.prompter.QueueDialogScript([&](ui::DialogDriver& d) { d.Click(service::kIdExit); });
     rig.Run();
-    EXPECT_FLOAT_EQ(rig.doc.Comm.Out2Min, 4.0f);
-    EXPECT_FLOAT_EQ(rig.doc.Comm.Out2Max, 20.0f);
+    EXPECT_FLOAT_EQ(rig.doc.Record.Out2Min, 4.0f);
+    EXPECT_FLOAT_EQ(rig.doc.Record.Out2Max, 20.0f);
     EXPECT_GE(rig.prompter.Refreshes(), 1);
 }
 

@@ -97,7 +97,7 @@ TEST_F(UnsavedChanges, ADeviceChoiceThatChangesTheDeviceMarksTheDocument)
         d.PressOk();
     });
     document.OnDevice();  // the parameter settings that follow are cancelled
-    EXPECT_EQ(document.Comm.DeviceType, link::kKvt);
+    EXPECT_EQ(document.Record.DeviceType, link::kKvt);
     EXPECT_TRUE(document.IsModified());
 }
 
@@ -190,11 +190,11 @@ TEST_P(SaveQuestion, AsksBeforeTheChangedConfigurationIsReplaced)
     EXPECT_EQ(AskedToSave(), 1);
     if (answer.goesOn) {
         EXPECT_NE(outcome, document::Outcome::Cancelled);
-        EXPECT_NE(document.Comm.InputHigh, 4.0f) << "the configuration was replaced";
+        EXPECT_NE(document.Record.InputHigh, 4.0f) << "the configuration was replaced";
         EXPECT_FALSE(document.IsModified());
     } else {
         EXPECT_NE(outcome, document::Outcome::Done);
-        EXPECT_EQ(document.Comm.InputHigh, 4.0f) << "the changed configuration is kept";
+        EXPECT_EQ(document.Record.InputHigh, 4.0f) << "the changed configuration is kept";
         EXPECT_TRUE(document.IsModified());
         EXPECT_EQ(line.Opens(), 0) << "nothing reaches the device";
     }
@@ -242,7 +242,7 @@ TEST_F(UnsavedChanges, NewAsksEvenWithoutChangesAndStopsAfterAFailedSave)
     prompter.QueueAnswer(ui::Answer::Yes);
     prompter.QueueSavePath(dir.File("folder.velt"));
     EXPECT_EQ(document.OnNewFile(), document::Outcome::FileFailed);
-    EXPECT_EQ(document.Comm.InputHigh, 4.0f);
+    EXPECT_EQ(document.Record.InputHigh, 4.0f);
     EXPECT_TRUE(document.IsModified());
 }
 

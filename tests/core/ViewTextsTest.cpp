@@ -28,6 +28,14 @@ ConfigRecord FreshDocument()
     return r;
 }
 
+// Shown as the window shows the document's record: rebuilt, then what showing does to it.
+const DisplayTexts& Show(TextBuilder& builder, ConfigRecord& record)
+{
+    const DisplayTexts& texts = builder.Rebuild(record);
+    ApplyShown(record);
+    return texts;
+}
+
 void ExpectTexts(const TextBuilder& builder, const Expected& expected, const std::string& what)
 {
     for (const auto& [id, text] : expected)
@@ -46,7 +54,7 @@ void RunCases(const std::vector<Case>& cases)
         ConfigRecord record = FreshDocument();
         c.setUp(record);
         TextBuilder builder;
-        builder.Rebuild(record);
+        Show(builder, record);
         ExpectTexts(builder, c.expected, c.name);
     }
 }
@@ -59,7 +67,7 @@ TEST(ViewTexts, FreshDocumentInViewOrder)
 {
     ConfigRecord record = FreshDocument();
     TextBuilder builder;
-    const DisplayTexts& texts = builder.Rebuild(record);
+    const DisplayTexts& texts = Show(builder, record);
     const DisplayTexts expected = {
         {1198, "0.0 V"}, {1199, "5.0 V"}, {1201, "0.00 mA"}, {1202, "20.00 mA"},
         {1203, "Voltage"}, {1204, D}, {1205, D}, {1219, D}, {1206, D}, {1207, D},
@@ -76,7 +84,7 @@ TEST(ViewTexts, CliListingIsOneTabbedLinePerLabel)
 {
     ConfigRecord record = FreshDocument();
     TextBuilder builder;
-    const std::string listing = FormatTextsForCli(builder.Rebuild(record));
+    const std::string listing = FormatTextsForCli(Show(builder, record));
     EXPECT_EQ(listing,
               "1198\t0.0 V\n1199\t5.0 V\n1201\t0.00 mA\n1202\t20.00 mA\n1203\tVoltage\n"
               "1204\t---\n1205\t---\n1219\t---\n1206\t---\n1207\t---\n1220\t50 Hz\n"
@@ -148,7 +156,7 @@ TEST(ViewTexts, EachSensorCode)
         record.InputConfig = 0x42;
         record.SensorConfig = static_cast<link::byte>(code);
         TextBuilder builder;
-        builder.Rebuild(record);
+        Show(builder, record);
         std::string expected = " ";  // codes the form has no name for
         if (code == 0)
             expected = D;
@@ -188,7 +196,7 @@ TEST(ViewTexts, EachConnectionCode)
         record.ReferenceTemperature = 20.0f;
         record.LeadResistance = 3.0f;
         TextBuilder builder;
-        builder.Rebuild(record);
+        Show(builder, record);
         const std::string what = "connection code " + std::to_string(row.code);
         ExpectTexts(builder,
                     {{1204, row.sensor}, {1203, row.variable}, {1206, row.reference},
@@ -219,7 +227,7 @@ TEST(ViewTexts, EachCharacteristicCode)
         ConfigRecord record = FreshDocument();
         record.InputConfig = static_cast<link::byte>(0x40 | (row.code << 3));
         TextBuilder builder;
-        builder.Rebuild(record);
+        Show(builder, record);
         ExpectTexts(builder, {{1205, row.function}, {1219, row.scaling}, {1203, row.variable},
                               {1198, "0.0 V"}},
                     "characteristic " + std::to_string(row.code));
@@ -295,7 +303,7 @@ TEST(ViewTexts, TripCodesWithTheirValues)
             record.TripPointType = static_cast<link::byte>(row.code);
             record.DeenergizingDelay = 2.0f;
             TextBuilder builder;
-            builder.Rebuild(record);
+            Show(builder, record);
             const bool led = inputCode == 0 || inputCode == 1;
             ExpectTexts(builder,
                         {{1208, row.type}, {1214, row.relay}, {1213, led ? row.led : D},
@@ -311,9 +319,9 @@ TEST(ViewTexts, TripCodeZeroDashesTheValues)
     ConfigRecord record = FreshDocument();
     TextBuilder builder;
     record.TripPointType = 9;
-    builder.Rebuild(record);
+    Show(builder, record);
     record.TripPointType = 0;
-    builder.Rebuild(record);
+    Show(builder, record);
     ExpectTexts(builder, {{1208, "Not Used."}, {1214, D}, {1213, D}, {1210, D}, {1209, D},
                           {1212, D}, {1211, D}},
                 "trip 0");
@@ -325,10 +333,10 @@ TEST(ViewTexts, UnknownTripCodesKeepTheLastTypeRelayAndLed)
         ConfigRecord record = FreshDocument();
         TextBuilder builder;
         record.TripPointType = 9;
-        builder.Rebuild(record);
+        Show(builder, record);
         record.TripPointType = static_cast<link::byte>(code);
         record.TripPoint = 40.0f;
-        builder.Rebuild(record);
+        Show(builder, record);
         ExpectTexts(builder, {{1208, "High Alarm."}, {1214, "Denergized"}, {1213, "ON"},
                               {1209, "40.000   %"}},
                     "trip " + std::to_string(code));
@@ -337,7 +345,7 @@ TEST(ViewTexts, UnknownTripCodesKeepTheLastTypeRelayAndLed)
     ConfigRecord record = FreshDocument();
     record.TripPointType = 2;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     ExpectTexts(builder, {{1208, ""}, {1214, ""}, {1213, ""}}, "first repaint");
 }
 
@@ -348,9 +356,9 @@ TEST(ViewTexts, RelayModeThreeKeepsTheLastRelayText)
     record.SensorConfig = 3 << 5;
     record.AlarmConfig = 2;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     record.AlarmConfig = 3;
-    builder.Rebuild(record);
+    Show(builder, record);
     EXPECT_EQ(builder.Text(1218), "Deenergized");
 }
 
@@ -360,12 +368,12 @@ TEST(ViewTexts, UnknownInputCodesKeepTheLastVariableWithoutGrowing)
     record.InputConfig = 0x42;
     record.SensorConfig = (5 << 5) | 17;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     for (int code : {4, 6, 7}) {
         // Non-linear and a transmitter connection both append to the measured variable.
         record.InputConfig = static_cast<link::byte>(0x08 | code);
         for (int repaint = 0; repaint < 3; ++repaint)
-            builder.Rebuild(record);
+            Show(builder, record);
         ExpectTexts(builder, {{1203, "Temperature Non-linearized transmitter"},
                               {1198, "0.0 Deg C"}, {1204, "Pt 100WF"}},
                     "input code " + std::to_string(code));
@@ -378,7 +386,7 @@ TEST(ViewTexts, UnknownInputCodeOnTheFirstRepaint)
     ConfigRecord record = FreshDocument();
     record.InputConfig = 0x04;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     ExpectTexts(builder, {{1203, ""}, {1198, "0.0"}, {1199, "5.0"}}, "input code 4");
 }
 
@@ -422,7 +430,7 @@ TEST(ViewTexts, TapPositionTransducerForcesTheTripPointOff)
     record.TripPointType = 9;
     ConfigRecord before = record;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     EXPECT_EQ(record.TripPointType, 0);
     EXPECT_EQ(builder.Text(1208), "Not Used.");
     EXPECT_EQ(builder.Text(1209), D);
@@ -432,7 +440,7 @@ TEST(ViewTexts, TapPositionTransducerForcesTheTripPointOff)
     ConfigRecord universal = FreshDocument();
     universal.TripPointType = 9;
     const ConfigRecord untouched = universal;
-    builder.Rebuild(universal);
+    Show(builder, universal);
     EXPECT_EQ(universal, untouched);
 }
 
@@ -450,12 +458,12 @@ TEST(ViewTexts, PresetPageShownOnceForTheTapPositionTransducer)
         {1218, "Disabled"}, {1223, "0.7 S"}, {1222, "20.00 mA"}, {1221, "0.00 mA"},
         {1224, "0%"}, {1259, "25"}, {1260, "0"}, {1225, D},
     };
-    EXPECT_EQ(builder.Rebuild(record), expected);
+    EXPECT_EQ(Show(builder, record), expected);
     EXPECT_EQ(record.DeviceChanged, 0);
     EXPECT_EQ(builder.InputUnit(), "Ohm");
 
     // The next repaint shows the record (a fresh document's voltage input).
-    builder.Rebuild(record);
+    Show(builder, record);
     EXPECT_EQ(builder.Text(1203), "Voltage");
     EXPECT_EQ(builder.Text(1207), D);
 }
@@ -466,16 +474,16 @@ TEST(ViewTexts, PresetPageOfTheSecondModelKeepsTheOutputOneColumn)
     record.DeviceType = link::kKvt;
     record.Out1Min = 4.0f;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     record.LeadResistance = 7.0f;
     record.InputConfig = 0x45;
     record.SensorConfig = 2 << 5;
-    builder.Rebuild(record);
+    Show(builder, record);
     ASSERT_EQ(builder.Text(1207), "7.0 Ohm");
 
     record.DeviceType = link::kHx40b;
     record.DeviceChanged = 1;
-    builder.Rebuild(record);
+    Show(builder, record);
     ExpectTexts(builder, {{1207, "7.0 Ohm"}, {1221, "4.00 V"}, {1224, "0 %"},
                           {1259, D}, {1260, D}, {1225, D}, {1203, "Resistance transmitter"}},
                 "second model preset page");
@@ -491,7 +499,7 @@ TEST(ViewTexts, GarbageValuesNeverBreakTheBuilder)
     record.Out1StartupValue = -3e30f;
     record.TripPointType = 200;
     TextBuilder builder;
-    builder.Rebuild(record);
+    Show(builder, record);
     EXPECT_EQ(builder.Text(1216), std::to_string(std::numeric_limits<int>::min()) + " %");
     EXPECT_EQ(builder.Text(1199).substr(0, 4), "3402");
     EXPECT_EQ(builder.Text(1199).substr(builder.Text(1199).size() - 2), " V");
@@ -504,7 +512,7 @@ TEST(ViewTexts, GarbageValuesNeverBreakTheBuilder)
             record.AlarmConfig = static_cast<link::byte>(sensor);
             record.TripPointType = static_cast<link::byte>(input);
             record.DeviceType = input % 4;
-            const DisplayTexts& texts = builder.Rebuild(record);
+            const DisplayTexts& texts = Show(builder, record);
             ASSERT_EQ(texts.size(), kLabelOrder.size());
             for (std::size_t i = 0; i < texts.size(); ++i)
                 ASSERT_EQ(texts[i].id, kLabelOrder[i]);

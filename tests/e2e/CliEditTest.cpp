@@ -522,7 +522,8 @@ TEST(CliEditWindow, SavesTheBytesTheWindowSaves)
     document::CQ318conDoc doc(person, clock);
     view::TextBuilder view;
     ASSERT_EQ(doc.OpenDocumentFile(in), document::Outcome::Done);
-    view.Rebuild(doc.Comm);
+    view.Rebuild(doc.Record);
+    doc.ViewShown();
     person.QueueDialogScript([](ui::DialogDriver& d) {
         d.Click(settings::trip::kHighAlarm);
         d.Click(settings::trip::kDeenergized);
@@ -531,7 +532,8 @@ TEST(CliEditWindow, SavesTheBytesTheWindowSaves)
         d.PressOk();
     });
     ASSERT_EQ(doc.OnTripPoint(), document::Outcome::Done);
-    view.Rebuild(doc.Comm);
+    view.Rebuild(doc.Record);
+    doc.ViewShown();
     const std::string byWindow = dir.File("window.velt");
     ASSERT_EQ(doc.SaveDocumentFile(byWindow), document::Outcome::Done);
     EXPECT_EQ(testsupport::TempDir::Read(byCli), testsupport::TempDir::Read(byWindow));

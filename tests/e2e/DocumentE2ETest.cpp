@@ -66,21 +66,21 @@ ConfigRecord Q318Configuration()
 
 TEST_F(DocumentDevice, WriteThenReadGivesTheSameQ318Record)
 {
-    static_cast<ConfigRecord&>(document.Comm) = Q318Configuration();
-    const ConfigRecord written = document.Comm;
+    document.Record = Q318Configuration();
+    const ConfigRecord written = document.Record;
     ASSERT_EQ(document.OnWriteConfiguration(), document::Outcome::Done);
     EXPECT_EQ(prompter.Texts(), std::vector<std::string>{msg::kConfigured});
     EXPECT_EQ(clock.Sleeps(), (std::vector<int>{1200, 150, 350}));
     EXPECT_FALSE(document.Comm.IsOpen());
     ASSERT_TRUE(StoredFrame().has_value());
     EXPECT_EQ(*StoredFrame(), BuildDownloadFrame(DownloadSnapshot(written), kQ318, written.CharacteristicTable));
-    EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), written);
+    EXPECT_EQ(document.Record, written);
 
     prompter.Clear();
-    ApplyDocumentDefaults(document.Comm);
+    ApplyDocumentDefaults(document.Record);
     ASSERT_EQ(document.OnReadConfiguration(), document::Outcome::Done);
     EXPECT_TRUE(prompter.Texts().empty());
-    const ConfigRecord& back = document.Comm;
+    const ConfigRecord& back = document.Record;
     EXPECT_EQ(back.InputLow, written.InputLow);
     EXPECT_EQ(back.InputHigh, written.InputHigh);
     EXPECT_EQ(back.Out2Min, written.Out2Min);
@@ -116,7 +116,7 @@ TEST_F(DocumentDevice, KvtLimitsGoOutAsAFifthAndComeBackWhole)
 {
     simulator->Stop();
     StartSim(sim::Model::Kvt);
-    ConfigRecord& r = document.Comm;
+    ConfigRecord& r = document.Record;
     r.DeviceType = kKvt;
     r.MeasuredVariable = 2;
     r.InputConfig = 0x45;
@@ -154,7 +154,7 @@ TEST_F(DocumentDevice, KvtLimitsGoOutAsAFifthAndComeBackWhole)
 
 TEST_F(DocumentDevice, Hx40bIsNeverWritten)
 {
-    document.Comm.DeviceType = kHx40b;
+    document.Record.DeviceType = kHx40b;
     EXPECT_EQ(document.OnWriteConfiguration(), document::Outcome::DeviceFailed);
     EXPECT_EQ(prompter.Texts(),
               std::vector<std::string>{"Selected Device is not correct. Please select proper device and try again"});
@@ -171,14 +171,14 @@ TEST(DocumentOnMemoryLine, ReadWithNoDeviceChangesNothing)
     ui::FakeClock clock;
     test::MemoryLine line(clock, {.fault = sim::Fault::Silent});
     document::CQ318conDoc document{prompter, clock, line.Factory()};
-    document.Comm.DeviceType = kKvt;
-    document.Comm.InputHigh = 25000;
-    const ConfigRecord before = document.Comm;
+    document.Record.DeviceType = kKvt;
+    document.Record.InputHigh = 25000;
+    const ConfigRecord before = document.Record;
     EXPECT_EQ(document.OnReadConfiguration(), document::Outcome::DeviceFailed);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     EXPECT_EQ(prompter.Boxes()[0].text, msg::kUploadNoReply);
     EXPECT_EQ(prompter.Boxes()[0].icon, ui::Icon::Stop);
-    EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
+    EXPECT_EQ(document.Record, before);
     EXPECT_EQ(prompter.Refreshes(), 0);
     EXPECT_FALSE(document.Comm.IsOpen());
     EXPECT_EQ(clock.TotalMs(), kSettleMs + kUploadDelayMs + ReadTotalTimeoutMs(kUploadReplySize));
@@ -230,10 +230,10 @@ TEST_F(DocumentDevice, DeviceRefusalsOnWrite)
     for (const auto& c : cases) {
         prompter.Clear();
         simulator->SetFault(c.fault);
-        const ConfigRecord before = document.Comm;
+        const ConfigRecord before = document.Record;
         EXPECT_EQ(document.OnWriteConfiguration(), document::Outcome::DeviceFailed) << sim::FaultName(c.fault);
         EXPECT_EQ(prompter.Texts(), c.texts) << sim::FaultName(c.fault);
-        EXPECT_EQ(static_cast<const ConfigRecord&>(document.Comm), before);
+        EXPECT_EQ(document.Record, before);
         EXPECT_FALSE(StoredFrame().has_value());
     }
 }

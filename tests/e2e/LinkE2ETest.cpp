@@ -162,22 +162,23 @@ TEST_P(LinkRoundTrip, DownloadThenUploadGivesTheSameRecord)
     const ConfigRecord written = c.record();
 
     test::Link writer;
-    writer.link.Record() = written;
     int probed = -1;
     EXPECT_EQ(Command(writer, [&](CComm& l) { return l.ProbeDeviceType(probed); }), Result::Ok);
     EXPECT_EQ(probed, c.probe);
-    const ConfigRecord snapshot = DownloadSnapshot(writer.link.Record());
-    EXPECT_EQ(Command(writer, [&](CComm& l) { return l.DownloadConfiguration(snapshot); }), Result::Ok);
+    const ConfigRecord snapshot = DownloadSnapshot(written);
+    const DownloadFrame frame = DownloadFrameFor(written);
+    EXPECT_EQ(Command(writer, [&](CComm& l) { return l.DownloadConfiguration(frame); }), Result::Ok);
     EXPECT_EQ(Boxes(writer.prompter), (std::vector<Box>{{msg::kConfigured, ui::Icon::None}}));
     ASSERT_TRUE(sim_->Get().Snapshot().StoredFrame());
     EXPECT_EQ(*sim_->Get().Snapshot().StoredFrame(),
               BuildDownloadFrame(snapshot, written.DeviceType, written.CharacteristicTable));
 
-    test::Link reader;  // a fresh link: everything below came over the wire
-    std::array<byte, kImageBufferSize> image{};
-    EXPECT_EQ(Command(reader, [&](CComm& l) { return l.UploadConfiguration(image.data()); }), Result::Ok);
+    test::Link reader;  // a fresh link and record: everything below came over the wire
+    std::vector<byte> image;
+    EXPECT_EQ(Command(reader, [&](CComm& l) { return l.UploadConfiguration(image); }), Result::Ok);
     EXPECT_TRUE(reader.prompter.Boxes().empty());
-    const ConfigRecord& got = reader.link.Record();
+    ConfigRecord got;
+    DecodeConfiguration(image, got);
     EXPECT_FLOAT_EQ(got.InputLow, snapshot.InputLow);
     EXPECT_FLOAT_EQ(got.InputHigh, snapshot.InputHigh);
     EXPECT_FLOAT_EQ(got.Out2Min, written.Out2Min);
@@ -206,7 +207,7 @@ TEST_P(LinkRoundTrip, DownloadThenUploadGivesTheSameRecord)
     }
     // The image handed to the caller is the device's.
     const auto expectedImage = sim_->Get().Snapshot().Image();
-    EXPECT_TRUE(std::equal(expectedImage.begin(), expectedImage.end(), image.begin()));
+    EXPECT_TRUE(std::equal(expectedImage.begin(), expectedImage.end(), image.begin(), image.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LinkRoundTrip,
@@ -218,11 +219,10 @@ TEST_F(LinkE2E, UploadOfAnImageLargerThanTheBufferIsACommunicationError)
 {
     StartSim({.device = {.imageSize = 90}});
     test::Link host;
-    const ConfigRecord before = host.link.Record();
-    std::array<byte, kImageBufferSize> image{};
-    EXPECT_EQ(Command(host, [&](CComm& l) { return l.UploadConfiguration(image.data()); }), Result::CorruptReply);
+    std::vector<byte> image;
+    EXPECT_EQ(Command(host, [&](CComm& l) { return l.UploadConfiguration(image); }), Result::CorruptReply);
     EXPECT_EQ(Boxes(host.prompter), (std::vector<Box>{{msg::kCommError, ui::Icon::None}}));
-    EXPECT_EQ(host.link.Record(), before);
+    EXPECT_TRUE(image.empty());
     // The probe reads the whole reply buffer, so the same device is still recognised.
     int probed = -1;
     EXPECT_EQ(Command(host, [&](CComm& l) { return l.ProbeDeviceType(probed); }), Result::Ok);
@@ -334,9 +334,9 @@ TEST_F(LinkE2E, PacedRepliesStillArriveWhole)
 {
     StartSim({.pace = true});
     test::Link host;
-    std::array<byte, kImageBufferSize> image{};
+    std::vector<byte> image;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Command(host, [&](CComm& l) { return l.UploadConfiguration(image.data()); }), Result::Ok);
+    EXPECT_EQ(Command(host, [&](CComm& l) { return l.UploadConfiguration(image); }), Result::Ok);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     // 103 bytes at 2400 baud take about 430 ms on the wire.
     EXPECT_GE(ms.count(), 400);

@@ -43,17 +43,16 @@ const char* CmdName(Cmd c)
     return "?";
 }
 
-// The probe's device type lands in `probed`.
-Result RunCommand(Cmd c, CComm& l, int& probed)
+ConfigRecord Before();
+
+// The probe's device type lands in `probed`, the upload's image in `image`.
+Result RunCommand(Cmd c, CComm& l, int& probed, std::vector<byte>& image)
 {
     switch (c) {
     case Cmd::Version: return l.ReadFirmwareVersion();
     case Cmd::Check: return l.CheckConnection();
-    case Cmd::Download: return l.DownloadConfiguration(DownloadSnapshot(l.Record()));
-    case Cmd::Upload: {
-        std::array<byte, kImageBufferSize> image{};
-        return l.UploadConfiguration(image.data());
-    }
+    case Cmd::Download: return l.DownloadConfiguration(DownloadFrameFor(Before()));
+    case Cmd::Upload: return l.UploadConfiguration(image);
     case Cmd::Probe: return l.ProbeDeviceType(probed);
     case Cmd::Simulate: return l.SimulateOutput(20.0f, 1, 1);
     case Cmd::End: return l.EndSimulation();
@@ -248,7 +247,7 @@ std::int64_t ExpectedFakeMs(const FaultCase& c)
 }
 
 template <typename Host>
-void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed)
+void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed, const std::vector<byte>& image)
 {
     Boxes shown;
     for (const auto& b : host.prompter.Boxes())
@@ -265,10 +264,12 @@ void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed
 
     const bool healthy = c.fault == Fault::None || c.fault == Fault::BadCrc;
     if (c.fault == Fault::None && c.cmd == Cmd::Upload) {
-        // The one success that changes the record: it now holds the device's configuration.
-        EXPECT_NE(host.link.Record(), Before());
+        // The one success that reads a configuration: the image of the device's own.
+        ConfigRecord read = Before();
+        DecodeConfiguration(image, read);
+        EXPECT_NE(read, Before());
     } else {
-        EXPECT_EQ(host.link.Record(), Before());
+        EXPECT_TRUE(image.empty());
     }
     if (healthy && c.cmd == Cmd::Adjust) {
         EXPECT_EQ(host.link.SpanReadback, -500);
@@ -282,7 +283,6 @@ void ExpectAsSpecified(const FaultCase& c, Host& host, Result result, int probed
 template <typename Host>
 void PrepareHost(Host& host)
 {
-    host.link.Record() = Before();
     host.link.SpanReadback = 123;
     host.link.ZeroReadback = -45;
 }
@@ -301,10 +301,11 @@ TEST_P(LinkFault, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
     PrepareHost(host);
     ASSERT_EQ(host.Open(), Ok);
     int probed = -1;
-    const Result result = RunCommand(c.cmd, host.link, probed);
+    std::vector<byte> image;
+    const Result result = RunCommand(c.cmd, host.link, probed, image);
     host.link.ClosePort();
 
-    ExpectAsSpecified(c, host, result, probed);
+    ExpectAsSpecified(c, host, result, probed, image);
     EXPECT_EQ(host.clock.TotalMs(), ExpectedFakeMs(c));
 }
 
@@ -324,13 +325,14 @@ TEST_P(LinkFaultOnPty, ShowsTheSpecifiedBoxesAndKeepsTheRecord)
     PrepareHost(host);
     ASSERT_EQ(host.Open(sim.Path()), Ok);
     int probed = -1;
+    std::vector<byte> image;
     const auto start = std::chrono::steady_clock::now();
-    const Result result = RunCommand(c.cmd, host.link, probed);
+    const Result result = RunCommand(c.cmd, host.link, probed, image);
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     host.link.ClosePort();
 
-    ExpectAsSpecified(c, host, result, probed);
+    ExpectAsSpecified(c, host, result, probed, image);
     // The read gave up no earlier than the rule allows (a loaded machine may make it later).
     EXPECT_GE(waited, ExpectedFakeMs(c) - kSettleMs - TimingOf(c.cmd).delayMs);
 }

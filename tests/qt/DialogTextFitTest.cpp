@@ -97,7 +97,7 @@ protected:
 
 TEST_F(DialogTextFit, EditingDialogs)
 {
-    link::ConfigRecord& r = document.Comm;
+    link::ConfigRecord& r = document.Record;
     r.DeviceType = link::kKvt;
     r.InputConfig = 0x03;
     r.SensorConfig = (1 << 5) | 2;

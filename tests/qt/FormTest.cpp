@@ -241,22 +241,23 @@ TEST_F(FormFixture, LabelsShowWhatTheTextBuilderMakesOfTheRecord)
     view::TextBuilder expected;
     for (const RecordCase& c : RecordCases()) {
         SCOPED_TRACE(c.name);
-        static_cast<link::ConfigRecord&>(document.Comm) = c.record;
+        document.Record = c.record;
         link::ConfigRecord copy = c.record;
         expected.Rebuild(copy);
+        view::ApplyShown(copy);
         window.RefreshView();
         ExpectFormShows(expected);
         // The refresh writes back what the builder writes back, and nothing more.
-        EXPECT_EQ(static_cast<const link::ConfigRecord&>(document.Comm), copy);
+        EXPECT_EQ(document.Record, copy);
     }
 }
 
 TEST_F(FormFixture, KvtTripPointIsClearedByShowingIt)
 {
-    document.Comm.DeviceType = link::kKvt;
-    document.Comm.TripPointType = 10;
+    document.Record.DeviceType = link::kKvt;
+    document.Record.TripPointType = 10;
     window.RefreshView();
-    EXPECT_EQ(document.Comm.TripPointType, 0);
+    EXPECT_EQ(document.Record.TripPointType, 0);
     EXPECT_EQ(Label(1208)->text(), QStringLiteral("Not Used."));
 }
 
@@ -279,7 +280,7 @@ TEST_F(FormFixture, FollowsOpenAndNew)
     EXPECT_EQ(Label(1259)->text(), QStringLiteral("17"));
     EXPECT_EQ(Label(1203)->text(), QStringLiteral("Current"));
     view::TextBuilder opened;
-    link::ConfigRecord copy = document.Comm;
+    link::ConfigRecord copy = document.Record;
     opened.Rebuild(copy);
     ExpectFormShows(opened);
 
@@ -309,12 +310,12 @@ TEST_F(FormFixture, DeviceChangeShowsThePresetPageOnceThenTheRecord)
     ASSERT_TRUE(frame.OnCommand(app::ID_DEVICE));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), QStringLiteral("Resistance transmitter|0.000Ohm"));
-    EXPECT_EQ(document.Comm.DeviceChanged, 0);
+    EXPECT_EQ(document.Record.DeviceChanged, 0);
 
     // The next repaint shows the record again.
     window.RefreshView();
     view::TextBuilder expected;
-    link::ConfigRecord copy = document.Comm;
+    link::ConfigRecord copy = document.Record;
     expected.Rebuild(copy);
     EXPECT_EQ(Label(1203)->text(), QString::fromStdString(expected.Text(1203)));
     EXPECT_NE(Label(1203)->text(), QStringLiteral("Resistance transmitter"));
@@ -365,7 +366,7 @@ TEST_F(FormDeviceFixture, FollowsReadConfiguration)
 
     ASSERT_TRUE(frame.OnCommand(app::ID_READ_CONFIGURATION));
     ASSERT_TRUE(person.Texts().empty()) << person.Texts()[0];
-    EXPECT_EQ(document.Comm.DeviceType, link::kKvt);
+    EXPECT_EQ(document.Record.DeviceType, link::kKvt);
     // No refresh of our own: the command's refresh put the device's taps on the form.
     EXPECT_NE(Label(1259)->text(), QStringLiteral("---"));
     EXPECT_NE(Label(1221)->text(), QStringLiteral("---"));

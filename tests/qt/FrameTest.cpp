@@ -396,7 +396,7 @@ TEST_F(DeviceWorkFixture, ReadConfigurationRefreshesTheFormFromTheWorker)
 
     EXPECT_TRUE(frame.OnCommand(app::ID_READ_CONFIGURATION));
     EXPECT_TRUE(person.Texts().empty()) << person.Texts()[0];
-    EXPECT_EQ(document.Comm.DeviceType, 2);
+    EXPECT_EQ(document.Record.DeviceType, 2);
     window.RefreshView();
     EXPECT_NE(window.FormText(1259), QStringLiteral("---"));
     simulator.Stop();

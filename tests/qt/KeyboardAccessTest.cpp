@@ -98,7 +98,7 @@ protected:
 TEST_F(KeyboardAccess, ParameterSettingsNamesEveryControl)
 {
     // Average temperature on a Q318 (every auxiliary field in use), then a KVT with output 1.
-    link::ConfigRecord& r = document.Comm;
+    link::ConfigRecord& r = document.Record;
     r.InputConfig = 0x03;
     r.SensorConfig = (1 << 5) | 2;
     r.InputHigh = 400;
@@ -199,10 +199,10 @@ TEST_F(KeyboardAccess, AParameterSettingsChangeWithKeysOnly)
     });
     EXPECT_EQ(document.OnParameterSettings(), document::Outcome::Done);
     EXPECT_TRUE(played);
-    EXPECT_EQ(document.Comm.MeasuredVariable, 1);  // current
-    EXPECT_FLOAT_EQ(document.Comm.InputHigh, 16.0f);
-    EXPECT_FLOAT_EQ(document.Comm.Out2Max, 10.0f);
-    EXPECT_EQ(document.Comm.Out2Flags & 0x20, 0) << "output 2 is a voltage output now";
+    EXPECT_EQ(document.Record.MeasuredVariable, 1);  // current
+    EXPECT_FLOAT_EQ(document.Record.InputHigh, 16.0f);
+    EXPECT_FLOAT_EQ(document.Record.Out2Max, 10.0f);
+    EXPECT_EQ(document.Record.Out2Flags & 0x20, 0) << "output 2 is a voltage output now";
 }
 
 }  // namespace

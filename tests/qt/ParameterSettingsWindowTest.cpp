@@ -55,7 +55,7 @@ protected:
 TEST_P(ParameterSettingsWindow, EveryControlInPlaceAndReadable)
 {
     const int device = GetParam();
-    Configure(document.Comm, device);
+    Configure(document.Record, device);
     bool checked = false;
     qttest::WhenShown<qt::TemplateDialog>([&](qt::TemplateDialog* window) {
         checked = true;
@@ -145,13 +145,13 @@ TEST(ParameterSettingsFrame, AltPAndTheToolbarOpenTheParameterSettings)
     QTest::keyClick(&window, Qt::Key_P, Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_EQ(caption, "Parameter settings");
-    EXPECT_EQ(document.Comm.InputHigh, 8.0f);
+    EXPECT_EQ(document.Record.InputHigh, 8.0f);
 
     person.QueueDialogScript([&](ui::DialogDriver& d) { d.Click(ui::kIdCancel); });
     window.ToolbarAction(app::ID_PARAMETER_SETTINGS)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(person.AbandonedDialogs(), 0);
-    EXPECT_EQ(document.Comm.InputHigh, 8.0f);
+    EXPECT_EQ(document.Record.InputHigh, 8.0f);
 }
 
 }  // namespace

@@ -273,8 +273,8 @@ protected:
     void SetUp() override
     {
         window.show();
-        document.Comm.InputConfig = 0x02;
-        document.Comm.SensorConfig = 21 | (2 << 5);  // Ni 100, 2-wire
+        document.Record.InputConfig = 0x02;
+        document.Record.SensorConfig = 21 | (2 << 5);  // Ni 100, 2-wire
         window.RefreshView();
     }
 

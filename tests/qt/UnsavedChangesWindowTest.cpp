@@ -96,7 +96,7 @@ TEST_F(UnsavedWindow, ReadConfigurationCancelledSendsNothing)
     // The port (which does not exist) was never tried: its box would follow the question.
     ASSERT_EQ(person.Boxes().size(), 1u);
     EXPECT_EQ(person.Boxes()[0].text, kAskSave);
-    EXPECT_FLOAT_EQ(document.Comm.InputHigh, 4.0f);
+    EXPECT_FLOAT_EQ(document.Record.InputHigh, 4.0f);
     EXPECT_TRUE(window.isWindowModified());
 }
 
