@@ -104,11 +104,10 @@ TEST(RecordFields, TypesFollowTheMembers)
 TEST(RecordFields, TheComparisonWalksItsOwnOrder)
 {
     const std::vector<std::string> expected = {
-        "DeviceType",      "InputLow",          "InputHigh",        "InputConfig",          "SensorConfig",
-        "ReferenceTemperature", "LeadResistance", "ResponseTime",   "Out2Flags",            "Out2Min",
-        "Out2Max",         "Out2StartupValue",  "Out2OpenCircuitValue", "Out1Min",          "Out1Max",
-        "Out1StartupValue", "Out1OpenCircuitValue", "MaxTap",       "AlarmConfig",          "TripPointType",
-        "TripPoint",       "Hysteresis",        "EnergizingDelay",  "DeenergizingDelay"};
+        "DeviceType", "InputLow", "InputHigh", "InputConfig", "SensorConfig", "ReferenceTemperature",
+        "LeadResistance", "ResponseTime", "Out2Flags", "Out2Min", "Out2Max", "Out2StartupValue",
+        "Out2OpenCircuitValue", "Out1Min", "Out1Max", "Out1StartupValue", "Out1OpenCircuitValue", "MaxTap",
+        "AlarmConfig", "TripPointType", "TripPoint", "Hysteresis", "EnergizingDelay", "DeenergizingDelay"};
     std::vector<std::string> walked;
     for (const RecordField* f : link::ComparedFields())
         walked.push_back(f->name);
