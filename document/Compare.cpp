@@ -1,12 +1,12 @@
 #include "document/Compare.h"
 
 #include <cstdio>
-#include <functional>
 
 #include <nlohmann/json.hpp>
 
 #include "document/Completion.h"
 #include "link/Protocol.h"
+#include "link/RecordFields.h"
 #include "sim/Device.h"
 
 namespace q318::document {
@@ -41,24 +41,6 @@ std::string Hex(int v)
     return buf;
 }
 
-// The input unit as the configuration view writes it after the value.
-std::string InputUnit(const ConfigRecord& r)
-{
-    switch (link::InputCode(r)) {
-    case 0: return link::RangeFlag(r) ? " V" : " mV";
-    case 1: return " mA";
-    case 2:
-    case 3: return " Deg C";
-    case 5: return " Ohm";
-    default: return "";
-    }
-}
-
-std::string OutputUnit(bool current)
-{
-    return current ? " mA" : " V";
-}
-
 const char* DeviceName(int type)
 {
     switch (type) {
@@ -68,80 +50,19 @@ const char* DeviceName(int type)
     }
 }
 
-struct Member {
-    const char* name;
-    // Same value in the device's form?
-    std::function<bool(const ConfigRecord&, const ConfigRecord&)> same;
-    std::function<std::string(const ConfigRecord&, int decimals)> format;
-};
-
-template <typename T>
-std::function<bool(const ConfigRecord&, const ConfigRecord&)> Equal(T ConfigRecord::*m)
+// The member as the comparison shows it; floats with `decimals` places, then the unit.
+std::string Format(const link::RecordField& f, const ConfigRecord& r, int decimals)
 {
-    return [m](const ConfigRecord& a, const ConfigRecord& b) { return a.*m == b.*m; };
-}
-
-std::function<std::string(const ConfigRecord&, int)> Real(float ConfigRecord::*m,
-                                                           std::function<std::string(const ConfigRecord&)> unit)
-{
-    return [m, unit](const ConfigRecord& r, int decimals) {
-        char fmt[16];
-        std::snprintf(fmt, sizeof fmt, "%%.%df", decimals);
-        return Printf(fmt, r.*m) + unit(r);
-    };
-}
-
-std::function<std::string(const ConfigRecord&)> Fixed(const char* unit)
-{
-    return [unit](const ConfigRecord&) { return std::string(unit); };
-}
-
-std::function<std::string(const ConfigRecord&, int)> Code(link::byte ConfigRecord::*m)
-{
-    return [m](const ConfigRecord& r, int) { return Hex(r.*m); };
-}
-
-const std::vector<Member>& Members()
-{
-    static const std::vector<Member> members = {
-        {"DeviceType", Equal(&ConfigRecord::DeviceType),
-         [](const ConfigRecord& r, int) { return std::string(DeviceName(r.DeviceType)); }},
-        {"InputLow", Equal(&ConfigRecord::InputLow), Real(&ConfigRecord::InputLow, InputUnit)},
-        {"InputHigh", Equal(&ConfigRecord::InputHigh), Real(&ConfigRecord::InputHigh, InputUnit)},
-        {"InputConfig", Equal(&ConfigRecord::InputConfig), Code(&ConfigRecord::InputConfig)},
-        {"SensorConfig", Equal(&ConfigRecord::SensorConfig), Code(&ConfigRecord::SensorConfig)},
-        {"ReferenceTemperature", Equal(&ConfigRecord::ReferenceTemperature),
-         Real(&ConfigRecord::ReferenceTemperature, Fixed(" Deg C"))},
-        {"LeadResistance", Equal(&ConfigRecord::LeadResistance), Real(&ConfigRecord::LeadResistance, Fixed(" Ohm"))},
-        {"ResponseTime", Equal(&ConfigRecord::ResponseTime), Real(&ConfigRecord::ResponseTime, Fixed(" S"))},
-        {"Out2Flags", Equal(&ConfigRecord::Out2Flags), Code(&ConfigRecord::Out2Flags)},
-        {"Out2Min", Equal(&ConfigRecord::Out2Min),
-         Real(&ConfigRecord::Out2Min, [](const ConfigRecord& r) { return OutputUnit(r.Out2Flags & 0x20); })},
-        {"Out2Max", Equal(&ConfigRecord::Out2Max),
-         Real(&ConfigRecord::Out2Max, [](const ConfigRecord& r) { return OutputUnit(r.Out2Flags & 0x20); })},
-        {"Out2StartupValue", Equal(&ConfigRecord::Out2StartupValue),
-         Real(&ConfigRecord::Out2StartupValue, Fixed(" %"))},
-        {"Out2OpenCircuitValue", Equal(&ConfigRecord::Out2OpenCircuitValue),
-         Real(&ConfigRecord::Out2OpenCircuitValue, Fixed(" %"))},
-        {"Out1Min", Equal(&ConfigRecord::Out1Min),
-         Real(&ConfigRecord::Out1Min, [](const ConfigRecord& r) { return OutputUnit(r.Out2Flags & 0x80); })},
-        {"Out1Max", Equal(&ConfigRecord::Out1Max),
-         Real(&ConfigRecord::Out1Max, [](const ConfigRecord& r) { return OutputUnit(r.Out2Flags & 0x80); })},
-        {"Out1StartupValue", Equal(&ConfigRecord::Out1StartupValue),
-         Real(&ConfigRecord::Out1StartupValue, Fixed(" %"))},
-        {"Out1OpenCircuitValue", Equal(&ConfigRecord::Out1OpenCircuitValue),
-         Real(&ConfigRecord::Out1OpenCircuitValue, Fixed(" %"))},
-        {"MaxTap", Equal(&ConfigRecord::MaxTap), [](const ConfigRecord& r, int) { return std::to_string(r.MaxTap); }},
-        {"AlarmConfig", Equal(&ConfigRecord::AlarmConfig), Code(&ConfigRecord::AlarmConfig)},
-        {"TripPointType", Equal(&ConfigRecord::TripPointType),
-         [](const ConfigRecord& r, int) { return std::to_string(r.TripPointType); }},
-        {"TripPoint", Equal(&ConfigRecord::TripPoint), Real(&ConfigRecord::TripPoint, Fixed(" %"))},
-        {"Hysteresis", Equal(&ConfigRecord::Hysteresis), Real(&ConfigRecord::Hysteresis, Fixed(" %"))},
-        {"EnergizingDelay", Equal(&ConfigRecord::EnergizingDelay), Real(&ConfigRecord::EnergizingDelay, Fixed(" s"))},
-        {"DeenergizingDelay", Equal(&ConfigRecord::DeenergizingDelay),
-         Real(&ConfigRecord::DeenergizingDelay, Fixed(" s"))},
-    };
-    return members;
+    switch (f.compared) {
+    case link::Compared::DeviceName: return DeviceName(static_cast<int>(f.Number(r)));
+    case link::Compared::Code: return Hex(static_cast<int>(f.Number(r)));
+    default: break;
+    }
+    if (f.Type() != link::FieldType::Float)
+        return std::to_string(static_cast<long long>(f.Number(r))) + link::UnitText(f.unit, r);
+    char fmt[16];
+    std::snprintf(fmt, sizeof fmt, "%%.%df", decimals);
+    return Printf(fmt, f.Number(r)) + link::UnitText(f.unit, r);
 }
 
 }  // namespace
@@ -149,15 +70,15 @@ const std::vector<Member>& Members()
 std::vector<Difference> CompareDeviceRecords(const ConfigRecord& a, const ConfigRecord& b)
 {
     std::vector<Difference> out;
-    for (const Member& m : Members()) {
-        if (m.same(a, b))
+    for (const link::RecordField* f : link::ComparedFields()) {
+        if (f->Same(a, b))
             continue;
         // The device works in hundredths; more places only where two differing values would
         // otherwise print alike.
         int decimals = 2;
-        while (decimals < 6 && m.format(a, decimals) == m.format(b, decimals))
+        while (decimals < 6 && Format(*f, a, decimals) == Format(*f, b, decimals))
             ++decimals;
-        out.push_back({m.name, m.format(a, decimals), m.format(b, decimals)});
+        out.push_back({f->name, Format(*f, a, decimals), Format(*f, b, decimals)});
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "link/ConfigRecord.h"
 #include "link/Protocol.h"
+#include "link/RecordFields.h"
 #include "sim/Device.h"
 #include "support/Bytes.h"
 
@@ -73,19 +74,14 @@ ConfigRecord Poisoned(ConfigRecord r)
 std::string Diff(const ConfigRecord& a, const ConfigRecord& b)
 {
     std::ostringstream o;
-#define Q318_DIFF(m) \
-    if (!(a.m == b.m)) o << #m << ": " << +a.m << " vs " << +b.m << "\n";
-    Q318_DIFF(ReadBackVariable) Q318_DIFF(DeviceType) Q318_DIFF(MinTapIsOne) Q318_DIFF(InputLow)
-    Q318_DIFF(InputHigh) Q318_DIFF(Out2Min) Q318_DIFF(Out1Min) Q318_DIFF(Out2Max) Q318_DIFF(Out1Max)
-    Q318_DIFF(ReferenceTemperature) Q318_DIFF(Out1OpenCircuitValue) Q318_DIFF(Out1StartupValue)
-    Q318_DIFF(SpareWord) Q318_DIFF(MeasuredVariableCopy) Q318_DIFF(Out2StartupValue) Q318_DIFF(Out2Flags)
-    Q318_DIFF(Out2Type) Q318_DIFF(Out1Type) Q318_DIFF(MaxTap) Q318_DIFF(InputConfig) Q318_DIFF(SensorConfig)
-    Q318_DIFF(ResponseTime) Q318_DIFF(SensorMaxTemp) Q318_DIFF(LeadResistance) Q318_DIFF(Out2OpenCircuitValue)
-    Q318_DIFF(AlarmConfig) Q318_DIFF(TripPointType) Q318_DIFF(TripPoint) Q318_DIFF(Hysteresis)
-    Q318_DIFF(EnergizingDelay) Q318_DIFF(DeenergizingDelay) Q318_DIFF(MeasuredVariable)
-#undef Q318_DIFF
-    if (a.CharacteristicTable != b.CharacteristicTable)
-        o << "CharacteristicTable differs\n";
+    for (const link::RecordField& f : link::kRecordFields) {
+        if (f.Same(a, b))
+            continue;
+        if (f.Table(a))
+            o << f.name << " differs\n";
+        else
+            o << f.name << ": " << f.Number(a) << " vs " << f.Number(b) << "\n";
+    }
     return o.str();
 }
 
