@@ -35,7 +35,7 @@ inline constexpr int kResponseTime = 1040, kResponseTimeUnit = 1041;
 }  // namespace configpar
 
 // The points at which the record is copied into the parameter editing copy; each takes its
-// own members (the record's synchronisation table).
+// own members, so a load or a read-back leaves what only the opening takes.
 enum class CopyIn {
     FileLoad,  // the first group and the table
     ReadBack,  // the same and output 1's limits
