@@ -80,28 +80,7 @@ std::string CQ318conDoc::PortName() const
 void CQ318conDoc::RecordToEditingCopies(bool withOutput1)
 {
     const link::ConfigRecord& r = Record;
-    settings::CConfigPar& p = ConfigPar;
-    p.InputLow = r.InputLow;
-    p.InputHigh = r.InputHigh;
-    p.Out2Min = r.Out2Min;
-    p.Out2Max = r.Out2Max;
-    p.ReferenceTemperature = r.ReferenceTemperature;
-    p.Out2StartupValue = r.Out2StartupValue;
-    p.Out2Flags = r.Out2Flags;
-    p.Out2Type = r.Out2Type;
-    p.InputConfig = r.InputConfig;
-    p.SensorConfig = r.SensorConfig;
-    p.ResponseTime = r.ResponseTime;
-    p.SensorMaxTemp = r.SensorMaxTemp;
-    p.LeadResistance = r.LeadResistance;
-    p.Out2OpenCircuitValue = r.Out2OpenCircuitValue;
-    p.AlarmConfig = r.AlarmConfig;
-    p.MeasuredVariable = r.MeasuredVariable;
-    p.CharacteristicTable = r.CharacteristicTable;
-    if (withOutput1) {
-        p.Out1Min = r.Out1Min;
-        p.Out1Max = r.Out1Max;
-    }
+    ConfigPar.TakeRecord(r, withOutput1 ? settings::CopyIn::ReadBack : settings::CopyIn::FileLoad);
     DlgTrip.ReturnedCode = r.TripPointType;
     DlgTrip.TripPoint = r.TripPoint;
     DlgTrip.Hysteresis = r.Hysteresis;
@@ -230,8 +209,7 @@ Outcome CQ318conDoc::OnParameterSettings()
 {
     link::ConfigRecord& record = Record;
     settings::CConfigPar& dialog = ConfigPar;
-    dialog.TakeRecord(record);
-    dialog.Opening = settings::ConfigParOpeningCopies::Of(record);
+    dialog.TakeRecord(record, settings::CopyIn::Opening);
     dialog.DeviceType = record.DeviceType;
     dialog.TripPointInUse = record.TripPointType != 0 ? 1 : 0;
 
@@ -239,8 +217,8 @@ Outcome CQ318conDoc::OnParameterSettings()
     // it only through OK (or the cancelled HX-40B visit below).
     if (DeviceSelct.WideRangePending || DeviceSelct.NarrowRangePending) {
         const float high = record.DeviceType == link::kQ318 ? 1000.0f : 25000.0f;
-        dialog.InputLow = dialog.Opening.InputLow = 0.0f;
-        dialog.InputHigh = dialog.Opening.InputHigh = high;
+        dialog.InputLow = 0.0f;
+        dialog.InputHigh = high;
     }
     DeviceSelct.WideRangePending = 0;
     DeviceSelct.NarrowRangePending = 0;
@@ -250,7 +228,7 @@ Outcome CQ318conDoc::OnParameterSettings()
     dialog.OpenedWith.reset();
     const bool ok = prompter_->RunModal(dialog) == ui::kIdOk;
     if (ok) {
-        dialog.StoreInto(record);
+        dialog.StoreInto(record, settings::CopyOut::Ok);
         if (dialog.RelayForOpenCircuit) {
             // The relay signals open circuits, so it cannot be the trip point's as well.
             record.TripPointType = 0;
@@ -263,7 +241,7 @@ Outcome CQ318conDoc::OnParameterSettings()
     } else if (keepOnCancel && dialog.OpenedWith &&
                (record.DeviceType == link::kHx40b || record.DeviceType == link::kKvt)) {
         // The device has changed already: keep the configuration the dialog opened with.
-        dialog.OpenedWith->StoreInto(record);
+        dialog.OpenedWith->StoreInto(record, settings::CopyOut::KeptOnCancel);
     }
     prompter_->RefreshViews();
     return ok ? Outcome::Done : Outcome::Cancelled;

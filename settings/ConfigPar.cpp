@@ -22,7 +22,6 @@ std::string T(std::string_view text)
 
 constexpr link::byte kRangeFlagBit = 0x40;
 constexpr link::byte kSixtyHertzBit = 0x80;
-constexpr link::byte kOutputBits = kOut2CurrentBit | kOut2InverseBit | kOut1CurrentBit;
 constexpr float kLeadOpenMax = 60.0f;
 constexpr float kOpenCircuitLowest = -10.0f;
 constexpr float kOpenCircuitHighest = 110.0f;
@@ -60,48 +59,6 @@ int PositionOfCode(const Table& list, int code)
 }
 
 }  // namespace
-
-ConfigParOpeningCopies ConfigParOpeningCopies::Of(const link::ConfigRecord& r)
-{
-    ConfigParOpeningCopies c;
-    c.InputLow = r.InputLow;
-    c.InputHigh = r.InputHigh;
-    c.Out2Min = r.Out2Min;
-    c.Out2Max = r.Out2Max;
-    c.ReferenceTemperature = r.ReferenceTemperature;
-    c.MeasuredVariableCopy = r.MeasuredVariableCopy;
-    c.Out2StartupValue = r.Out2StartupValue;
-    c.LeadResistance = r.LeadResistance;
-    c.Out2OpenCircuitValue = WholeNumber(r.Out2OpenCircuitValue);
-    c.AlarmConfig = r.AlarmConfig;
-    c.Out2Flags = r.Out2Flags;
-    c.TripPointType = r.TripPointType;
-    c.SensorConfig = r.SensorConfig;
-    c.InputConfig = r.InputConfig;
-    return c;
-}
-
-void ConfigParParameters::StoreInto(link::ConfigRecord& r) const
-{
-    r.InputLow = InputLow;
-    r.InputHigh = InputHigh;
-    r.Out2Min = Out2Min;
-    r.Out2Max = Out2Max;
-    r.ReferenceTemperature = ReferenceTemperature;
-    r.Out2StartupValue = Out2StartupValue;
-    r.SpareWord = 0;
-    r.MeasuredVariableCopy = MeasuredVariable;
-    r.MeasuredVariable = MeasuredVariable;
-    r.Out2Flags = static_cast<link::byte>((Out2Flags & ~0x03) | (r.Out2Flags & 0x03));
-    r.Out2Type = Out2Type;
-    r.InputConfig = InputConfig;
-    r.SensorConfig = SensorConfig;
-    r.ResponseTime = ResponseTime;
-    r.SensorMaxTemp = SensorMaxTemp;
-    r.LeadResistance = LeadResistance;
-    r.Out2OpenCircuitValue = Out2OpenCircuitValue;
-    r.AlarmConfig = AlarmConfig;
-}
 
 ui::DialogTemplate CConfigPar::MakeTemplate()
 {
@@ -217,11 +174,6 @@ ui::DialogTemplate CConfigPar::MakeTemplate()
 
 CConfigPar::CConfigPar() : ui::Dialog(MakeTemplate())
 {
-    // Same table as a fresh document's, so taking the working fields over before any load
-    // does not wipe the record's table.
-    for (int i = 0; i < link::kTableSize; ++i)
-        CharacteristicTable[i] = 500 * i - 1000;
-
     BindFloat(kLowerLimit, &InputLow);
     BindFloat(kUpperLimit, &InputHigh);
     BindFloat(kThirdValue, &ReferenceTemperature);
@@ -247,9 +199,17 @@ CConfigPar::CConfigPar() : ui::Dialog(MakeTemplate())
 }
 
 
-// ---- the document's side --------------------------------------------------------------
+// ---- the parameter editing copy ----------------------------------------------------------
 
-void CConfigPar::TakeRecord(const link::ConfigRecord& r)
+ParameterCopy::ParameterCopy()
+{
+    // Same table as a fresh document's, so taking the working fields over before any load
+    // does not wipe the record's table.
+    for (int i = 0; i < link::kTableSize; ++i)
+        CharacteristicTable[i] = 500 * i - 1000;
+}
+
+void ParameterCopy::TakeRecord(const link::ConfigRecord& r, CopyIn point)
 {
     InputLow = r.InputLow;
     InputHigh = r.InputHigh;
@@ -268,38 +228,25 @@ void CConfigPar::TakeRecord(const link::ConfigRecord& r)
     AlarmConfig = r.AlarmConfig;
     MeasuredVariable = r.MeasuredVariable;
     CharacteristicTable = r.CharacteristicTable;
+    if (point == CopyIn::FileLoad)
+        return;
+    Out1Min = r.Out1Min;
+    Out1Max = r.Out1Max;
+    if (point == CopyIn::ReadBack)
+        return;
     const bool one = (r.MaxTap & 0x80) != 0;
     LowestTapOne = one ? 1 : 0;
     LowestTapZero = one ? 0 : 1;
     HighestTap = one ? r.MaxTap - 127 : r.MaxTap;
-    Out1Min = r.Out1Min;
-    Out1Max = r.Out1Max;
     Out1Type = r.Out1Type;
     Out1OpenCircuitValue = r.Out1OpenCircuitValue;
     Out1StartupValue = r.Out1StartupValue;
+    MeasuredVariableCopy = r.MeasuredVariableCopy;
 }
 
-ConfigParParameters CConfigPar::Parameters() const
+ParameterCopy ParameterCopy::Normalised() const
 {
-    ConfigParParameters p;
-    p.InputLow = InputLow;
-    p.InputHigh = InputHigh;
-    p.Out2Min = Out2Min;
-    p.Out2Max = Out2Max;
-    p.ReferenceTemperature = ReferenceTemperature;
-    p.Out2StartupValue = Out2StartupValue;
-    p.MeasuredVariable = MeasuredVariable;
-    p.Out2Flags = Out2Flags;
-    p.Out2Type = Out2Type;
-    p.InputConfig = InputConfig;
-    p.SensorConfig = SensorConfig;
-    p.ResponseTime = ResponseTime;
-    p.SensorMaxTemp = SensorMaxTemp;
-    p.LeadResistance = LeadResistance;
-    p.Out2OpenCircuitValue = Out2OpenCircuitValue;
-    p.AlarmConfig = AlarmConfig;
-    // The stored codes belong together: the input code of the measured variable, no sensor
-    // (and for voltage and current no connection) where the variable has none.
+    ParameterCopy p = *this;
     if (const int code = InputCodeOf(MeasuredVariable); code != kNone)
         p.InputConfig = static_cast<link::byte>((p.InputConfig & ~0x07) | code);
     if (MeasuredVariable == kVoltage || MeasuredVariable == kCurrent)
@@ -309,9 +256,29 @@ ConfigParParameters CConfigPar::Parameters() const
     return p;
 }
 
-void CConfigPar::StoreInto(link::ConfigRecord& r) const
+void ParameterCopy::StoreInto(link::ConfigRecord& r, CopyOut point) const
 {
-    Parameters().StoreInto(r);
+    const ParameterCopy codes = Normalised();
+    r.InputLow = InputLow;
+    r.InputHigh = InputHigh;
+    r.Out2Min = Out2Min;
+    r.Out2Max = Out2Max;
+    r.ReferenceTemperature = ReferenceTemperature;
+    r.Out2StartupValue = Out2StartupValue;
+    r.SpareWord = 0;
+    r.MeasuredVariableCopy = MeasuredVariable;
+    r.MeasuredVariable = MeasuredVariable;
+    r.Out2Flags = static_cast<link::byte>((Out2Flags & ~0x03) | (r.Out2Flags & 0x03));
+    r.Out2Type = Out2Type;
+    r.InputConfig = codes.InputConfig;
+    r.SensorConfig = codes.SensorConfig;
+    r.ResponseTime = ResponseTime;
+    r.SensorMaxTemp = SensorMaxTemp;
+    r.LeadResistance = LeadResistance;
+    r.Out2OpenCircuitValue = Out2OpenCircuitValue;
+    r.AlarmConfig = AlarmConfig;
+    if (point == CopyOut::KeptOnCancel)
+        return;
     const int highest = std::clamp(HighestTap, 0, 255 - 127);
     r.MaxTap = static_cast<link::byte>(LowestTapOne ? highest + 127 : std::min(highest, 255));
     r.MinTapIsOne = LowestTapOne ? 1 : 0;
@@ -536,11 +503,8 @@ void CConfigPar::ShowChoices()
 
 bool CConfigPar::OnInitDialog()
 {
-    // The working bytes start from the record, so no bit is left over from another file.
-    InputConfig = Opening.InputConfig;
-    SensorConfig = Opening.SensorConfig;
-    AlarmConfig = Opening.AlarmConfig;
-    Out2Flags = static_cast<link::byte>((Out2Flags & ~kOutputBits) | (Opening.Out2Flags & kOutputBits));
+    // The choices are rebuilt from the copy as filled, while the working fields change.
+    opening_ = static_cast<const ParameterCopy&>(*this);
     RelayForOpenCircuit = 0;
 
     if (DeviceType == link::kQ318)
@@ -551,7 +515,7 @@ bool CConfigPar::OnInitDialog()
     RelayForOpenCircuit = RelayTaken() && !TripPointInUse ? 1 : 0;
     ShowChoices();
     UpdateData(false);
-    OpenedWith = Parameters();
+    OpenedWith = Normalised();
     return true;
 }
 
@@ -565,7 +529,7 @@ void CConfigPar::OpenUniversal()
 
     // The measured variable: from the input code; a code without one keeps the list at the
     // stored copy (or, when that is no list position either, the first entry).
-    int copy = Opening.MeasuredVariableCopy;
+    int copy = opening_.MeasuredVariableCopy;
     const int fromCode = MeasuredVariableOfInputCode(InputConfig & 0x07);
     if (copy < kVoltage || copy > kAverageTemperature)
         copy = fromCode != kNone ? fromCode : kVoltage;
@@ -577,27 +541,27 @@ void CConfigPar::OpenUniversal()
     if (MeasuredVariable == kVoltage || MeasuredVariable == kCurrent)
         SensorConfig = 0;
     else
-        Out2OpenCircuitValue = static_cast<float>(Opening.Out2OpenCircuitValue);
+        Out2OpenCircuitValue = static_cast<float>(WholeNumber(opening_.Out2OpenCircuitValue));
     if (MeasuredVariable == kAverageTemperature)
-        LeadResistance = Opening.LeadResistance;
+        LeadResistance = opening_.LeadResistance;
 
-    InputLow = CutToOneDecimal(Opening.InputLow);
-    InputHigh = CutToOneDecimal(Opening.InputHigh);
+    InputLow = CutToOneDecimal(opening_.InputLow);
+    InputHigh = CutToOneDecimal(opening_.InputHigh);
 
     // The connection: a code that is not in the variable's list opens as its first entry.
     ConnectionIndex = 0;
     const auto connections = ConnectionList(MeasuredVariable);
     if (!connections.empty()) {
-        const int stored = PositionOfCode(connections, (Opening.SensorConfig >> 5) & 0x07);
+        const int stored = PositionOfCode(connections, (opening_.SensorConfig >> 5) & 0x07);
         ConnectionIndex = stored != kNone ? stored : 0;
         SetConnectionCode(connections[ConnectionIndex].code);
     }
     ApplyRangeFields(*RangeFieldsOnOpening(MeasuredVariable, ConnectionIndex), false);
     const int connectionCode = (SensorConfig >> 5) & 0x07;
     if (connectionCode == 1)
-        ReferenceTemperature = Opening.ReferenceTemperature;
+        ReferenceTemperature = opening_.ReferenceTemperature;
     if (connectionCode == 2 && MeasuredVariable != kAverageTemperature) {
-        LeadResistance = Opening.LeadResistance;
+        LeadResistance = opening_.LeadResistance;
         if (LeadResistance > kLeadOpenMax)
             LeadResistance = 0.0f;
     }
@@ -606,7 +570,7 @@ void CConfigPar::OpenUniversal()
     SensorIndex = 0;
     const auto sensors = SensorList(MeasuredVariable, ConnectionIndex);
     if (!sensors.empty()) {
-        const int stored = PositionOfCode(sensors, Opening.SensorConfig & 0x1F);
+        const int stored = PositionOfCode(sensors, opening_.SensorConfig & 0x1F);
         if (stored != kNone) {
             SensorIndex = stored;
         } else {
@@ -618,14 +582,14 @@ void CConfigPar::OpenUniversal()
             SetConnectionCode(1);
     }
 
-    SetOut2Signal((Opening.Out2Flags & kOut2CurrentBit) != 0);
-    SetDirection((Opening.Out2Flags & kOut2InverseBit) != 0);
-    Out2Min = Opening.Out2Min;
-    Out2Max = Opening.Out2Max;
+    SetOut2Signal((opening_.Out2Flags & kOut2CurrentBit) != 0);
+    SetDirection((opening_.Out2Flags & kOut2InverseBit) != 0);
+    Out2Min = opening_.Out2Min;
+    Out2Max = opening_.Out2Max;
 
     const int characteristic = (InputConfig >> 3) & 0x07;
     SetCharacteristic(characteristic >= 1 && characteristic <= 3 ? characteristic : 0);
-    Out2StartupValue = Opening.Out2StartupValue;
+    Out2StartupValue = opening_.Out2StartupValue;
 }
 
 void CConfigPar::OpenWideResistance()
@@ -664,9 +628,9 @@ void CConfigPar::OpenWideResistance()
     SetDirection((Out2Flags & kOut2InverseBit) != 0);
     SetCharacteristic(0);
     AlarmConfig = 0;
-    const int relay = Opening.AlarmConfig & 0x03;
+    const int relay = opening_.AlarmConfig & 0x03;
     SetRelay(relay);  // an unknown mode (3) checks no box
-    SetOpenCircuit((Opening.AlarmConfig & 0x04) != 0);
+    SetOpenCircuit((opening_.AlarmConfig & 0x04) != 0);
 
     InputLow = CutToOneDecimal(InputLow);
     InputHigh = CutToOneDecimal(InputHigh);
@@ -917,7 +881,7 @@ void CConfigPar::OnOK()
         Prompt().Show(*check.failure);
         return;
     }
-    const ConfigParParameters stored = Parameters();
+    const ParameterCopy stored = Normalised();
     InputConfig = stored.InputConfig;
     SensorConfig = stored.SensorConfig;
     RelayForOpenCircuit = RelayTaken() ? 1 : 0;

@@ -34,95 +34,76 @@ inline constexpr int kRelayDisabled = 1142, kRelayEnergized = 1143, kRelayDeener
 inline constexpr int kResponseTime = 1040, kResponseTimeUnit = 1041;
 }  // namespace configpar
 
-// The record values the document hands over before each opening; the opening rebuilds the
-// choices from them.
-struct ConfigParOpeningCopies {
-    float InputLow = 0.0f;
-    float InputHigh = 5.0f;
-    float Out2Min = 0.0f;
-    float Out2Max = 20.0f;
-    float ReferenceTemperature = 0.0f;
-    int MeasuredVariableCopy = 0;
-    float Out2StartupValue = 0.0f;
-    float LeadResistance = 0.0f;
-    int Out2OpenCircuitValue = 0;  // truncated toward zero
-    link::byte AlarmConfig = 0;
-    link::byte Out2Flags = 0x20;
-    link::byte TripPointType = 0;
-    link::byte SensorConfig = 0;
-    link::byte InputConfig = 0x40;
-
-    static ConfigParOpeningCopies Of(const link::ConfigRecord& record);
+// The points at which the record is copied into the parameter editing copy; each takes its
+// own members, so a load or a read-back leaves what only the opening takes.
+enum class CopyIn {
+    FileLoad,  // the first group and the table
+    ReadBack,  // the same and output 1's limits
+    Opening,   // everything the dialog edits, output 1 and the taps included
 };
 
-// The part of the record the parameter settings hand back (also stored on a cancelled
-// visit right after choosing the HX-40B). The trip members and the characteristic table are
-// not part of it.
-struct ConfigParParameters {
-    float InputLow = 0.0f;
-    float InputHigh = 5.0f;
+// The points at which the copy goes back into the record.
+enum class CopyOut {
+    Ok,            // the first group, output 1 and the taps (the table is not edited)
+    KeptOnCancel,  // the first group only
+};
+
+// The parameter editing copy: the record members the parameter settings edit, by their record
+// names, in the one shape the document fills and the dialog edits, opens from and hands back.
+// The first group is InputLow through AlarmConfig with MeasuredVariable.
+struct ParameterCopy {
+    ParameterCopy();
+
+    void TakeRecord(const link::ConfigRecord& record, CopyIn point = CopyIn::Opening);
+    // Stores with the codes that belong together (see Normalised), SpareWord 0 and both
+    // measured-variable members; the device bits of the record's Out2Flags stay.
+    void StoreInto(link::ConfigRecord& record, CopyOut point = CopyOut::Ok) const;
+    // The input code of the measured variable, no sensor (and for voltage and current no
+    // connection) where the variable has none.
+    ParameterCopy Normalised() const;
+
+    float InputLow = 0.0f;              // lower limit
+    float InputHigh = 5.0f;             // upper limit
     float Out2Min = 0.0f;
     float Out2Max = 20.0f;
-    float ReferenceTemperature = 0.0f;
+    float ReferenceTemperature = 0.0f;  // third value
     float Out2StartupValue = 0.0f;
-    int MeasuredVariable = 0;
-    link::byte Out2Flags = 0x20;
+    link::byte Out2Flags = 0xA0;  // both outputs current
     link::byte Out2Type = 20;
     link::byte InputConfig = 0x40;
     link::byte SensorConfig = 0;
     float ResponseTime = 0.7f;
     int SensorMaxTemp = 0;
-    float LeadResistance = 0.0f;
+    float LeadResistance = 0.0f;  // fourth value: lead resistance or number of sensors
     float Out2OpenCircuitValue = 0.0f;
     link::byte AlarmConfig = 0;
+    int MeasuredVariable = 0;
+    std::array<int, link::kTableSize> CharacteristicTable{};
 
-    // Also SpareWord 0 and both measured-variable members; the device bits of Out2Flags stay.
-    void StoreInto(link::ConfigRecord& record) const;
+    float Out1Min = 0.0f;
+    float Out1Max = 20.0f;
+    link::byte Out1Type = 20;
+    float Out1OpenCircuitValue = 0.0f;
+    float Out1StartupValue = 0.0f;
+    // MaxTap and MinTapIsOne as the dialog shows them: the tap number and the pair of boxes.
+    int HighestTap = 25;
+    int LowestTapOne = 1;
+    int LowestTapZero = 0;
+    // Taken at the opening only: the list position the dialog opens with when the input code
+    // names no measured variable. Stored from MeasuredVariable.
+    int MeasuredVariableCopy = 0;
 };
 
 // The parameter settings. The object lives with the document and keeps its working fields
-// (the parameter editing copy) between openings; the document writes them on a file load
-// and a read-back and before each opening, and takes them into the record after OK.
-class CConfigPar : public ui::Dialog {
+// (the parameter editing copy, its base) between openings; the document fills the copy on a
+// file load, a read-back and once before each opening, and stores it into the record after OK.
+class CConfigPar : public ui::Dialog, public ParameterCopy {
 public:
     CConfigPar();
 
     static ui::DialogTemplate MakeTemplate();
 
-    // Every working field the dialog edits from the record, output 1 and the taps included.
-    void TakeRecord(const link::ConfigRecord& record);
-    // What OK hands back, with codes that belong together (see Parameters()).
-    ConfigParParameters Parameters() const;
-    // Parameters() plus output 1 and the taps, into the record.
-    void StoreInto(link::ConfigRecord& record) const;
-
-    // Working bytes, with the record's bit layouts.
-    link::byte InputConfig = 0x40;
-    link::byte SensorConfig = 0;
-    link::byte AlarmConfig = 0;
-    link::byte Out2Flags = 0xA0;  // both outputs current
-    link::byte Out2Type = 20;
-    link::byte Out1Type = 20;
-    int MeasuredVariable = 0;
-    int SensorMaxTemp = 0;
-
-    // Working values shown in the edits, named after the record members they become.
-    float InputLow = 0.0f;              // lower limit
-    float InputHigh = 5.0f;             // upper limit
-    float ReferenceTemperature = 0.0f;  // third value
-    float LeadResistance = 0.0f;        // fourth value: lead resistance or number of sensors
-    float Out2Min = 0.0f;
-    float Out2Max = 20.0f;
-    float Out2StartupValue = 0.0f;
-    float Out2OpenCircuitValue = 0.0f;
-    float Out1Min = 0.0f;
-    float Out1Max = 20.0f;
-    float Out1StartupValue = 0.0f;
-    float Out1OpenCircuitValue = 0.0f;
-    float ResponseTime = 0.7f;
-    int HighestTap = 25;
-    int LowestTapOne = 1;
-    int LowestTapZero = 0;
+    // Working fields of the dialog's own.
     int Frequency50 = 1;
     int Frequency60 = 0;
     std::string Out2Unit = "mA";
@@ -132,7 +113,6 @@ public:
     std::string LimitUnit;        // shown in 1050
     std::string ThirdValueUnit;   // shown in 1068
     std::string FourthValueUnit;  // shown in 1010
-    std::array<int, link::kTableSize> CharacteristicTable{};
 
     // Choice state.
     int ConnectionIndex = 0;
@@ -159,8 +139,6 @@ public:
     bool FourthValueReadOnly = false;
     bool Out2OpenCircuitReadOnly = false;
 
-    ConfigParOpeningCopies Opening;
-
     // Inputs set by the document before each opening.
     int DeviceType = link::kQ318;
     int TripPointInUse = 0;
@@ -170,7 +148,7 @@ public:
     int RelayForOpenCircuit = 0;
 
     // What the last opening showed, as OK would have stored it; empty until the dialog opens.
-    std::optional<ConfigParParameters> OpenedWith;
+    std::optional<ParameterCopy> OpenedWith;
 
 protected:
     bool OnInitDialog() override;
@@ -178,6 +156,9 @@ protected:
     void OnOK() override;
 
 private:
+    // The copy as the document filled it, before the opening rebuilds the choices from it.
+    ParameterCopy opening_;
+
     void OpenUniversal();
     void OpenWideResistance();
     void ChooseMeasuredVariable(int position);
@@ -190,7 +171,8 @@ private:
     void SetConnectionCode(int code);
     void SetSensorCode(int code);
     int RelayMode() const { return AlarmConfig & 0x03; }
-    bool TripTypeAtOpening() const { return Opening.TripPointType != 0; }
+    // The document sets it from the record's trip code before each opening.
+    bool TripTypeAtOpening() const { return TripPointInUse != 0; }
     bool RelayTaken() const;
     void ApplySensorDefaults(int sensorIndex);
     void ApplyRangeFields(const RangeFields& fields, bool withPresets);

@@ -30,7 +30,6 @@ protected:
     {
         record.DeviceType = device;
         dialog.TakeRecord(record);
-        dialog.Opening = ConfigParOpeningCopies::Of(record);
         dialog.DeviceType = device;
         dialog.TripPointInUse = record.TripPointType != 0;
         driver = std::make_unique<ui::DialogDriver>(dialog, prompter);
@@ -316,11 +315,215 @@ TEST_F(ConfigParFixture, WideResistanceOpeningIsAlwaysAResistanceInput)
         EXPECT_EQ(Chosen(kConnectionList), "With Resistance Transmitter WF DIN");
         dialog.TakeRecord(record);
         dialog.DeviceChanged = 1;
-        dialog.Opening = ConfigParOpeningCopies::Of(record);
         driver->Open();
         EXPECT_EQ(Chosen(kConnectionList), "With Resistance Transmitter WF");
         EXPECT_EQ(dialog.DeviceChanged, 0);
     }
+}
+
+// ---- the parameter editing copy ---------------------------------------------------------
+
+// A record that each device opens as it is: limits with one decimal, codes that belong
+// together, the Q318's response time, output 2's type matching its flag.
+link::ConfigRecord Configured(int device)
+{
+    link::ConfigRecord r;
+    link::ApplyDocumentDefaults(r);
+    r.DeviceType = device;
+    r.Out2Flags = link::WithDeviceBits(0x20, device);
+    r.Out2Min = 4;
+    r.Out2Max = 16;
+    r.Out2StartupValue = 12.5f;
+    r.Out2OpenCircuitValue = 105;
+    r.SensorMaxTemp = 1200;
+    r.MaxTap = 30 + 127;
+    r.MinTapIsOne = 1;
+    r.Out1Min = 2;
+    r.Out1Max = 8;
+    r.Out1Type = 20;
+    r.Out1OpenCircuitValue = 15;
+    r.Out1StartupValue = 40;
+    r.TripPointType = 0;
+    for (int i = 0; i < link::kTableSize; ++i)
+        r.CharacteristicTable[i] = 7 * i + 1;
+    if (device == kQ318) {
+        r.Out2Flags |= 0x40 | 0x80;  // inverse, output 1 current
+        r.InputConfig = 0x80 | 0x02;  // 60 Hz, linearized temperature
+        r.SensorConfig = (1 << 5) | 4;  // type K, external compensation
+        r.InputLow = -50.5f;
+        r.InputHigh = 400;
+        r.ReferenceTemperature = 23;
+        r.AlarmConfig = 0x04;  // outputs hold, relay disabled
+        r.MeasuredVariable = r.MeasuredVariableCopy = 3;
+    } else {
+        r.InputConfig = 0x40 | 0x05;  // resistance
+        r.SensorConfig = 2 << 5;      // 2-wire
+        r.InputLow = 10;
+        r.InputHigh = 2000.5f;
+        r.LeadResistance = 5;
+        r.ResponseTime = 1.5f;
+        r.MeasuredVariable = r.MeasuredVariableCopy = kResistance;
+        if (device == kKvt) {
+            r.Out2Flags &= static_cast<link::byte>(~0x20);  // output 2 voltage, output 1 voltage
+            r.Out2Type = r.Out1Type = 15;
+            r.Out2Max = 10;
+            r.Out1Max = 10;
+        }
+    }
+    return r;
+}
+
+// Every member OK stores, set to values no opening produces.
+void ScrambleEdited(link::ConfigRecord& r)
+{
+    r.InputLow = r.InputHigh = r.Out2Min = r.Out2Max = r.ReferenceTemperature = r.Out2StartupValue = -77;
+    r.LeadResistance = r.Out2OpenCircuitValue = r.ResponseTime = -77;
+    r.Out1Min = r.Out1Max = r.Out1OpenCircuitValue = r.Out1StartupValue = -77;
+    r.SpareWord = r.MeasuredVariableCopy = r.MeasuredVariable = r.SensorMaxTemp = 77;
+    r.MinTapIsOne = 0;
+    r.Out2Flags = static_cast<link::byte>((r.Out2Flags & 0x03) | 0x1C);
+    r.Out2Type = r.Out1Type = r.MaxTap = r.InputConfig = r.SensorConfig = r.AlarmConfig = 77;
+}
+
+TEST_F(ConfigParFixture, OkWithoutChangesGivesTheRecordBackOnEveryDevice)
+{
+    for (int device : {kHx, kQ318, kKvt}) {
+        SCOPED_TRACE(device);
+        record = Configured(device);
+        Open(device);
+        EXPECT_TRUE(driver->PressOk());
+        ASSERT_FALSE(driver->IsOpen()) << (prompter.Boxes().empty() ? "" : prompter.Boxes().back().text);
+        link::ConfigRecord out = record;
+        ScrambleEdited(out);
+        dialog.StoreInto(out);
+        EXPECT_TRUE(out == record);
+        EXPECT_EQ(out.MaxTap, 157);
+        EXPECT_EQ(out.InputHigh, record.InputHigh);
+        EXPECT_EQ(out.Out2Flags, record.Out2Flags);
+        EXPECT_EQ(out.InputConfig, record.InputConfig);
+        EXPECT_EQ(out.SensorConfig, record.SensorConfig);
+    }
+}
+
+TEST(ParameterCopy, CopyInThenCopyOutGivesTheEditedMembersBack)
+{
+    for (int device : {kHx, kQ318, kKvt}) {
+        SCOPED_TRACE(device);
+        const link::ConfigRecord record = Configured(device);
+        ParameterCopy copy;
+        copy.TakeRecord(record, CopyIn::Opening);
+        EXPECT_EQ(copy.HighestTap, 30);
+        EXPECT_EQ(copy.LowestTapOne, 1);
+        EXPECT_EQ(copy.LowestTapZero, 0);
+        link::ConfigRecord out = record;
+        ScrambleEdited(out);
+        copy.StoreInto(out, CopyOut::Ok);
+        EXPECT_TRUE(out == record);
+        EXPECT_EQ(out.MaxTap, record.MaxTap);
+        EXPECT_EQ(out.Out1StartupValue, record.Out1StartupValue);
+    }
+    // A lowest tap of 0 is the tap number itself.
+    link::ConfigRecord zero = Configured(kKvt);
+    zero.MaxTap = 40;
+    zero.MinTapIsOne = 0;
+    ParameterCopy copy;
+    copy.TakeRecord(zero);
+    EXPECT_EQ(copy.HighestTap, 40);
+    EXPECT_EQ(copy.LowestTapOne, 0);
+    EXPECT_EQ(copy.LowestTapZero, 1);
+    link::ConfigRecord out = zero;
+    ScrambleEdited(out);
+    copy.StoreInto(out);
+    EXPECT_TRUE(out == zero);
+}
+
+// Which members each synchronisation point moves.
+struct CopyInRow {
+    const char* name;
+    CopyIn point;
+    bool output1Limits, output1AndTaps;
+};
+
+TEST(ParameterCopy, EachCopyInTakesItsOwnMembers)
+{
+    const link::ConfigRecord record = Configured(kKvt);
+    for (const CopyInRow& row : {CopyInRow{"FileLoad", CopyIn::FileLoad, false, false},
+                                 CopyInRow{"ReadBack", CopyIn::ReadBack, true, false},
+                                 CopyInRow{"Opening", CopyIn::Opening, true, true}}) {
+        SCOPED_TRACE(row.name);
+        const ParameterCopy before;
+        ParameterCopy copy;
+        copy.TakeRecord(record, row.point);
+        EXPECT_EQ(copy.InputHigh, record.InputHigh);
+        EXPECT_EQ(copy.Out2Flags, record.Out2Flags);
+        EXPECT_EQ(copy.SensorMaxTemp, record.SensorMaxTemp);
+        EXPECT_EQ(copy.AlarmConfig, record.AlarmConfig);
+        EXPECT_EQ(copy.MeasuredVariable, record.MeasuredVariable);
+        EXPECT_EQ(copy.CharacteristicTable, record.CharacteristicTable);
+        EXPECT_EQ(copy.Out1Min, row.output1Limits ? record.Out1Min : before.Out1Min);
+        EXPECT_EQ(copy.Out1Max, row.output1Limits ? record.Out1Max : before.Out1Max);
+        EXPECT_EQ(copy.Out1Type, row.output1AndTaps ? record.Out1Type : before.Out1Type);
+        EXPECT_EQ(copy.Out1OpenCircuitValue, row.output1AndTaps ? record.Out1OpenCircuitValue : before.Out1OpenCircuitValue);
+        EXPECT_EQ(copy.Out1StartupValue, row.output1AndTaps ? record.Out1StartupValue : before.Out1StartupValue);
+        EXPECT_EQ(copy.HighestTap, row.output1AndTaps ? 30 : before.HighestTap);
+        EXPECT_EQ(copy.MeasuredVariableCopy, row.output1AndTaps ? record.MeasuredVariableCopy : before.MeasuredVariableCopy);
+    }
+}
+
+TEST(ParameterCopy, EachCopyOutStoresItsOwnMembers)
+{
+    ParameterCopy copy;
+    copy.TakeRecord(Configured(kKvt));
+    for (CopyOut point : {CopyOut::Ok, CopyOut::KeptOnCancel}) {
+        SCOPED_TRACE(point == CopyOut::Ok ? "Ok" : "KeptOnCancel");
+        const bool all = point == CopyOut::Ok;
+        link::ConfigRecord before;
+        link::ApplyDocumentDefaults(before);
+        before.Out2Flags = 0x21;  // HX-40B bit
+        before.TripPointType = 6;
+        before.SpareWord = 3;
+        link::ConfigRecord out = before;
+        copy.StoreInto(out, point);
+        EXPECT_EQ(out.InputLow, copy.InputLow);
+        EXPECT_EQ(out.InputHigh, copy.InputHigh);
+        EXPECT_EQ(out.LeadResistance, copy.LeadResistance);
+        EXPECT_EQ(out.ResponseTime, copy.ResponseTime);
+        EXPECT_EQ(out.SpareWord, 0);
+        EXPECT_EQ(out.MeasuredVariable, kResistance);
+        EXPECT_EQ(out.MeasuredVariableCopy, kResistance);
+        EXPECT_EQ(out.Out2Flags, 0x01);  // the record's device bits, the copy's output bits
+        // Neither stores the table nor the trip point; only OK stores output 1 and the taps.
+        EXPECT_EQ(out.CharacteristicTable, before.CharacteristicTable);
+        EXPECT_EQ(out.TripPointType, 6);
+        EXPECT_EQ(out.Out1Min, all ? copy.Out1Min : before.Out1Min);
+        EXPECT_EQ(out.Out1Max, all ? copy.Out1Max : before.Out1Max);
+        EXPECT_EQ(out.Out1Type, all ? copy.Out1Type : before.Out1Type);
+        EXPECT_EQ(out.Out1StartupValue, all ? copy.Out1StartupValue : before.Out1StartupValue);
+        EXPECT_EQ(out.MaxTap, all ? 157 : before.MaxTap);
+        EXPECT_EQ(out.MinTapIsOne, all ? 1 : before.MinTapIsOne);
+    }
+}
+
+TEST_F(ConfigParFixture, TheOpeningShowsTheCopyAsTheDocumentLeftIt)
+{
+    // The document presets the limits in the filled copy after a device choice; the opening
+    // takes them from there, with no second copy to keep in step.
+    record.InputConfig = 0x05;
+    record.SensorConfig = 5 << 5;
+    record.InputHigh = 100;
+    dialog.TakeRecord(record);
+    dialog.InputLow = 0;
+    dialog.InputHigh = 1000;
+    dialog.DeviceType = kQ318;
+    driver = std::make_unique<ui::DialogDriver>(dialog, prompter);
+    ASSERT_TRUE(driver->Open());
+    EXPECT_EQ(Text(kUpperLimit), "1000");
+    ASSERT_TRUE(dialog.OpenedWith.has_value());
+    EXPECT_EQ(dialog.OpenedWith->InputHigh, 1000.0f);
+    EXPECT_TRUE(driver->PressOk());
+    link::ConfigRecord out = record;
+    dialog.StoreInto(out);
+    EXPECT_EQ(out.InputHigh, 1000.0f);
 }
 
 TEST_F(ConfigParFixture, OpeningTakesTheCodeBytesFromTheRecordNotFromLeftovers)
@@ -335,7 +538,7 @@ TEST_F(ConfigParFixture, OpeningTakesTheCodeBytesFromTheRecordNotFromLeftovers)
     record.InputHigh = 2000;
     record.Out2Flags = 0x01;  // HX-40B, output 2 voltage and direct
     record.DeviceType = kHx;
-    dialog.Opening = ConfigParOpeningCopies::Of(record);
+    dialog.TakeRecord(record);
     dialog.DeviceType = kHx;
     driver = std::make_unique<ui::DialogDriver>(dialog, prompter);
     ASSERT_TRUE(driver->Open());
