@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "settings/Texts.h"
+#include "ui/Format.h"
 #include "settings/Validation.h"
 
 namespace q318::settings {
@@ -878,10 +879,10 @@ void CConfigPar::OnOK()
     for (const auto& [id, value] : {std::pair{kOut2OpenCircuit, Out2OpenCircuitValue},
                                     std::pair{kOut1OpenCircuit, Out1OpenCircuitValue}}) {
         if (!GetControls().ReadOnly(id) && (value < kOpenCircuitLowest || value > kOpenCircuitHighest)) {
-            std::string text = ui::exchange_texts::kNumberOutOfRange;
-            text.replace(text.find("%1"), 2, ui::FormatFieldFloat(kOpenCircuitLowest));
-            text.replace(text.find("%2"), 2, ui::FormatFieldFloat(kOpenCircuitHighest));
-            Prompt().Message(text, ui::Icon::Exclamation);
+            Prompt().Message(ui::Format(ui::exchange_texts::kNumberOutOfRange,
+                                        ui::FormatFieldFloat(kOpenCircuitLowest).c_str(),
+                                        ui::FormatFieldFloat(kOpenCircuitHighest).c_str()),
+                             ui::Icon::Exclamation);
             GotoDlgCtrl(id);
             return;
         }

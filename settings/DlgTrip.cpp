@@ -1,8 +1,8 @@
 #include "settings/DlgTrip.h"
 
-#include <cstdio>
 
 #include "settings/Texts.h"
+#include "ui/Format.h"
 
 namespace q318::settings {
 
@@ -77,13 +77,6 @@ CDlgTrip::CDlgTrip() : ui::Dialog(MakeTemplate())
 namespace {
 constexpr float kDefaultTripPoint = 50.0f, kDefaultHysteresis = 0.5f, kDefaultDelay = 1.0f;
 constexpr int kValueEdits[] = {kTripPoint, kHysteresis, kEnergizingDelay, kDeenergizingDelay};
-
-std::string Format(std::string_view format, double value)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, std::string(format).c_str(), value);
-    return text;
-}
 }  // namespace
 
 bool RelayTakenByOpenCircuit(const link::ConfigRecord& record)
@@ -349,13 +342,13 @@ void CDlgTrip::OnOK()
     }
 
     if (Working.LowAlarm && 110 - TripPoint < Hysteresis) {
-        Prompt().Message(Format(kLowAlarmTripRange, 110 - Hysteresis), ui::Icon::None, ui::Buttons::Ok,
+        Prompt().Message(ui::Format(kLowAlarmTripRange, 110 - Hysteresis), ui::Icon::None, ui::Buttons::Ok,
                          std::string(kOutOfRangeCaption));
         RestoreBackup();
         return;
     }
     if (Working.HighAlarm && !Working.LowAlarm && TripPoint + 10 < Hysteresis) {
-        Prompt().Message(Format(kHighAlarmTripRange, Hysteresis - 10), ui::Icon::None, ui::Buttons::Ok,
+        Prompt().Message(ui::Format(kHighAlarmTripRange, Hysteresis - 10), ui::Icon::None, ui::Buttons::Ok,
                          std::string(kOutOfRangeCaption));
         RestoreBackup();
         return;

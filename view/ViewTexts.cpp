@@ -2,35 +2,15 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "settings/Catalogue.h"
+#include "ui/Format.h"
 
 namespace q318::view {
 
 namespace {
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(out.data(), out.size(), format, again);
-        out.resize(static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    return out;
-}
+using ui::Format;
 
 // Cut toward zero to tenths; -0.05 must read 0.0, not -0.0.
 double CutToTenths(float value)

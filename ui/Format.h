@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace q318::ui {
+
+// The one way every folder fills a text: printf conversions (%d, %2.3f, %s, %02X, %g, ...),
+// the style the product's own texts are written in, so they stay verbatim. Any length.
+// Numbers are written as in the "C" locale whatever the process locale is (the Qt host
+// adopts the user's), so a text reads the same on every machine.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+std::string Format(const char* format, ...);
+
+}  // namespace q318::ui
