@@ -21,9 +21,12 @@ std::string T(std::string_view text)
     return std::string(text);
 }
 
-constexpr link::byte kRangeFlagBit = 0x40;
-constexpr link::byte kSixtyHertzBit = 0x80;
-constexpr link::byte kOutputBits = kOut2CurrentBit | kOut2InverseBit | kOut1CurrentBit;
+namespace input_config = link::input_config;
+namespace sensor_config = link::sensor_config;
+namespace alarm_config = link::alarm_config;
+namespace out2_flags = link::out2_flags;
+constexpr link::byte kOutputBits =
+    out2_flags::kOut2Current.Mask() | out2_flags::kOut2Inverse.Mask() | out2_flags::kOut1Current.Mask();
 constexpr float kLeadOpenMax = 60.0f;
 constexpr float kOpenCircuitLowest = -10.0f;
 constexpr float kOpenCircuitHighest = 110.0f;
@@ -93,7 +96,7 @@ void ConfigParParameters::StoreInto(link::ConfigRecord& r) const
     r.SpareWord = 0;
     r.MeasuredVariableCopy = MeasuredVariable;
     r.MeasuredVariable = MeasuredVariable;
-    r.Out2Flags = static_cast<link::byte>((Out2Flags & ~0x03) | (r.Out2Flags & 0x03));
+    r.Out2Flags = out2_flags::kDeviceBits.Set(Out2Flags, out2_flags::kDeviceBits.Get(r.Out2Flags));
     r.Out2Type = Out2Type;
     r.InputConfig = InputConfig;
     r.SensorConfig = SensorConfig;
@@ -269,10 +272,10 @@ void CConfigPar::TakeRecord(const link::ConfigRecord& r)
     AlarmConfig = r.AlarmConfig;
     MeasuredVariable = r.MeasuredVariable;
     CharacteristicTable = r.CharacteristicTable;
-    const bool one = (r.MaxTap & 0x80) != 0;
+    const bool one = link::LowestTapIsOne(r);
     LowestTapOne = one ? 1 : 0;
     LowestTapZero = one ? 0 : 1;
-    HighestTap = one ? r.MaxTap - 127 : r.MaxTap;
+    HighestTap = one ? r.MaxTap - link::max_tap::kLowestTapOneOffset : r.MaxTap;
     Out1Min = r.Out1Min;
     Out1Max = r.Out1Max;
     Out1Type = r.Out1Type;
@@ -302,11 +305,11 @@ ConfigParParameters CConfigPar::Parameters() const
     // The stored codes belong together: the input code of the measured variable, no sensor
     // (and for voltage and current no connection) where the variable has none.
     if (const int code = InputCodeOf(MeasuredVariable); code != kNone)
-        p.InputConfig = static_cast<link::byte>((p.InputConfig & ~0x07) | code);
+        p.InputConfig = input_config::kInputCode.Set(p.InputConfig, code);
     if (MeasuredVariable == kVoltage || MeasuredVariable == kCurrent)
         p.SensorConfig = 0;
     else if (MeasuredVariable == kResistance)
-        p.SensorConfig &= static_cast<link::byte>(~0x1F);
+        p.SensorConfig = sensor_config::kSensorCode.Set(p.SensorConfig, 0);
     return p;
 }
 
@@ -327,17 +330,17 @@ void CConfigPar::StoreInto(link::ConfigRecord& r) const
 
 void CConfigPar::SetInputCode(int code)
 {
-    InputConfig = static_cast<link::byte>((InputConfig & ~0x07) | (code & 0x07));
+    InputConfig = input_config::kInputCode.Set(InputConfig, code);
 }
 
 void CConfigPar::SetConnectionCode(int code)
 {
-    SensorConfig = static_cast<link::byte>((SensorConfig & 0x1F) | ((code & 0x07) << 5));
+    SensorConfig = sensor_config::kConnectionCode.Set(SensorConfig, code);
 }
 
 void CConfigPar::SetSensorCode(int code)
 {
-    SensorConfig = static_cast<link::byte>((SensorConfig & 0xE0) | (code & 0x1F));
+    SensorConfig = sensor_config::kSensorCode.Set(SensorConfig, code);
 }
 
 bool CConfigPar::RelayTaken() const
@@ -350,7 +353,7 @@ bool CConfigPar::RelayTaken() const
 
 void CConfigPar::SetRelay(int mode)
 {
-    AlarmConfig = static_cast<link::byte>((AlarmConfig & ~0x03) | (mode & 0x03));
+    AlarmConfig = alarm_config::kRelayMode.Set(AlarmConfig, mode);
     RelayDisabled = mode == 0;
     RelayEnergized = mode == 1;
     RelayDeenergized = mode == 2;
@@ -358,14 +361,14 @@ void CConfigPar::SetRelay(int mode)
 
 void CConfigPar::SetOpenCircuit(int mode)
 {
-    AlarmConfig = static_cast<link::byte>((AlarmConfig & ~0x04) | (mode ? 0x04 : 0));
+    AlarmConfig = alarm_config::kOpenCircuitMode.Switch(AlarmConfig, mode != 0);
     OutputToValue = mode == 0;
     OutputHold = mode != 0;
 }
 
 void CConfigPar::SetCharacteristic(int code)
 {
-    InputConfig = static_cast<link::byte>((InputConfig & ~0x38) | ((code & 0x07) << 3));
+    InputConfig = input_config::kCharacteristicCode.Set(InputConfig, code);
     Linearized = code == 0;
     NonLinear = code == 1;
     SquareRoot = code == 2;
@@ -376,7 +379,7 @@ void CConfigPar::SetCharacteristic(int code)
 
 void CConfigPar::SetOut2Signal(bool current)
 {
-    Out2Flags = static_cast<link::byte>(current ? Out2Flags | kOut2CurrentBit : Out2Flags & ~kOut2CurrentBit);
+    Out2Flags = out2_flags::kOut2Current.Switch(Out2Flags, current);
     Out2Type = current ? kFullScaleCurrent : kFullScaleVoltage;
     Out2Current = current;
     Out2Voltage = !current;
@@ -385,7 +388,7 @@ void CConfigPar::SetOut2Signal(bool current)
 
 void CConfigPar::SetOut1Signal(bool current)
 {
-    Out2Flags = static_cast<link::byte>(current ? Out2Flags | kOut1CurrentBit : Out2Flags & ~kOut1CurrentBit);
+    Out2Flags = out2_flags::kOut1Current.Switch(Out2Flags, current);
     Out1Type = current ? kFullScaleCurrent : kFullScaleVoltage;
     Out1Current = current;
     Out1Voltage = !current;
@@ -394,7 +397,7 @@ void CConfigPar::SetOut1Signal(bool current)
 
 void CConfigPar::SetDirection(bool inverse)
 {
-    Out2Flags = static_cast<link::byte>(inverse ? Out2Flags | kOut2InverseBit : Out2Flags & ~kOut2InverseBit);
+    Out2Flags = out2_flags::kOut2Inverse.Switch(Out2Flags, inverse);
     Out2Inverse = inverse;
     Out2Direct = !inverse;
 }
@@ -407,7 +410,7 @@ void CConfigPar::SetLowestTap(bool one)
 
 void CConfigPar::SetFrequency(bool sixty)
 {
-    InputConfig = static_cast<link::byte>(sixty ? InputConfig | kSixtyHertzBit : InputConfig & ~kSixtyHertzBit);
+    InputConfig = input_config::kSixtyHertz.Switch(InputConfig, sixty);
     Frequency50 = !sixty;
     Frequency60 = sixty;
 }
@@ -559,20 +562,20 @@ bool CConfigPar::OnInitDialog()
 void CConfigPar::OpenUniversal()
 {
     ResponseTime = 0.7f;
-    SetFrequency((InputConfig & kSixtyHertzBit) != 0);
+    SetFrequency(input_config::kSixtyHertz.IsSet(InputConfig));
     if (RelayMode() != 3)
         SetRelay(RelayMode());
-    SetOpenCircuit((AlarmConfig & 0x04) != 0);
+    SetOpenCircuit(alarm_config::kOpenCircuitMode.IsSet(AlarmConfig));
 
     // The measured variable: from the input code; a code without one keeps the list at the
     // stored copy (or, when that is no list position either, the first entry).
     int copy = Opening.MeasuredVariableCopy;
-    const int fromCode = MeasuredVariableOfInputCode(InputConfig & 0x07);
+    const int fromCode = MeasuredVariableOfInputCode(input_config::kInputCode.Get(InputConfig));
     if (copy < kVoltage || copy > kAverageTemperature)
         copy = fromCode != kNone ? fromCode : kVoltage;
     MeasuredVariable = fromCode != kNone ? fromCode : copy;
     const int inputCode = InputCodeOf(MeasuredVariable);
-    const bool rangeFlag = (InputConfig & kRangeFlagBit) != 0;
+    const bool rangeFlag = input_config::kRangeFlag.IsSet(InputConfig);
     LimitUnit = T(LimitUnitOnOpening(inputCode, rangeFlag).value_or(kBlankLabel));
     ApplyOptions(*OptionsFor(MeasuredVariable, DeviceType, TripTypeAtOpening()));
     if (MeasuredVariable == kVoltage || MeasuredVariable == kCurrent)
@@ -589,12 +592,12 @@ void CConfigPar::OpenUniversal()
     ConnectionIndex = 0;
     const auto connections = ConnectionList(MeasuredVariable);
     if (!connections.empty()) {
-        const int stored = PositionOfCode(connections, (Opening.SensorConfig >> 5) & 0x07);
+        const int stored = PositionOfCode(connections, sensor_config::kConnectionCode.Get(Opening.SensorConfig));
         ConnectionIndex = stored != kNone ? stored : 0;
         SetConnectionCode(connections[ConnectionIndex].code);
     }
     ApplyRangeFields(*RangeFieldsOnOpening(MeasuredVariable, ConnectionIndex), false);
-    const int connectionCode = (SensorConfig >> 5) & 0x07;
+    const int connectionCode = sensor_config::kConnectionCode.Get(SensorConfig);
     if (connectionCode == 1)
         ReferenceTemperature = Opening.ReferenceTemperature;
     if (connectionCode == 2 && MeasuredVariable != kAverageTemperature) {
@@ -607,7 +610,7 @@ void CConfigPar::OpenUniversal()
     SensorIndex = 0;
     const auto sensors = SensorList(MeasuredVariable, ConnectionIndex);
     if (!sensors.empty()) {
-        const int stored = PositionOfCode(sensors, Opening.SensorConfig & 0x1F);
+        const int stored = PositionOfCode(sensors, sensor_config::kSensorCode.Get(Opening.SensorConfig));
         if (stored != kNone) {
             SensorIndex = stored;
         } else {
@@ -615,16 +618,16 @@ void CConfigPar::OpenUniversal()
             SensorMaxTemp = sensors[0].maxTemp;
         }
         // Type B is always measured against an external reference.
-        if ((SensorConfig & 0x1F) == kThermocouples[0].code)
+        if (sensor_config::kSensorCode.Get(SensorConfig) == kThermocouples[0].code)
             SetConnectionCode(1);
     }
 
-    SetOut2Signal((Opening.Out2Flags & kOut2CurrentBit) != 0);
-    SetDirection((Opening.Out2Flags & kOut2InverseBit) != 0);
+    SetOut2Signal(out2_flags::kOut2Current.IsSet(Opening.Out2Flags));
+    SetDirection(out2_flags::kOut2Inverse.IsSet(Opening.Out2Flags));
     Out2Min = Opening.Out2Min;
     Out2Max = Opening.Out2Max;
 
-    const int characteristic = (InputConfig >> 3) & 0x07;
+    const int characteristic = input_config::kCharacteristicCode.Get(InputConfig);
     SetCharacteristic(characteristic >= 1 && characteristic <= 3 ? characteristic : 0);
     Out2StartupValue = Opening.Out2StartupValue;
 }
@@ -639,7 +642,7 @@ void CConfigPar::OpenWideResistance()
     MeasuredVariable = kResistance;
 
     // Always a resistance input; right after the device was chosen, on the WF transmitter.
-    int connection = (SensorConfig >> 5) & 0x07;
+    int connection = sensor_config::kConnectionCode.Get(SensorConfig);
     if (DeviceChanged || connection < 2 || connection > 6)
         connection = kResistanceConnections[0].code;
     DeviceChanged = 0;
@@ -661,13 +664,13 @@ void CConfigPar::OpenWideResistance()
     if (fields.lead.editable && LeadResistance > kLeadOpenMax)
         LeadResistance = 0.0f;
 
-    SetOut2Signal((Out2Flags & kOut2CurrentBit) != 0);
-    SetDirection((Out2Flags & kOut2InverseBit) != 0);
+    SetOut2Signal(out2_flags::kOut2Current.IsSet(Out2Flags));
+    SetDirection(out2_flags::kOut2Inverse.IsSet(Out2Flags));
     SetCharacteristic(0);
     AlarmConfig = 0;
-    const int relay = Opening.AlarmConfig & 0x03;
+    const int relay = alarm_config::kRelayMode.Get(Opening.AlarmConfig);
     SetRelay(relay);  // an unknown mode (3) checks no box
-    SetOpenCircuit((Opening.AlarmConfig & 0x04) != 0);
+    SetOpenCircuit(alarm_config::kOpenCircuitMode.IsSet(Opening.AlarmConfig));
 
     InputLow = CutToOneDecimal(InputLow);
     InputHigh = CutToOneDecimal(InputHigh);
@@ -719,7 +722,7 @@ void CConfigPar::ChooseMeasuredVariable(int position)
     InputHigh = entry->presetHigh;
     SetInputCode(entry->inputCode);
     if (MeasuredVariable == kVoltage)
-        InputConfig |= kRangeFlagBit;
+        InputConfig = input_config::kRangeFlag.Switch(InputConfig, true);
     LimitUnit = T(entry->unit);
     ConnectionIndex = 0;
     SensorIndex = 0;
@@ -893,7 +896,7 @@ void CConfigPar::OnOK()
     f.MeasuredVariable = MeasuredVariable;
     f.ConnectionIndex = ConnectionIndex;
     f.SensorIndex = SensorIndex;
-    f.Millivolts = MeasuredVariable == kVoltage && (InputConfig & kRangeFlagBit) == 0;
+    f.Millivolts = MeasuredVariable == kVoltage && !input_config::kRangeFlag.IsSet(InputConfig);
     f.Lower = InputLow;
     f.Upper = InputHigh;
     f.Reference = ReferenceTemperature;
@@ -901,11 +904,11 @@ void CConfigPar::OnOK()
     f.Out2Min = Out2Min;
     f.Out2Max = Out2Max;
     f.Out2Startup = Out2StartupValue;
-    f.Out2Current = (Out2Flags & kOut2CurrentBit) != 0;
+    f.Out2Current = out2_flags::kOut2Current.IsSet(Out2Flags);
     f.Out1Min = Out1Min;
     f.Out1Max = Out1Max;
     f.Out1Startup = Out1StartupValue;
-    f.Out1Current = (Out2Flags & kOut1CurrentBit) != 0;
+    f.Out1Current = out2_flags::kOut1Current.IsSet(Out2Flags);
     f.HighestTap = HighestTap;
     f.LowestTapOne = LowestTapOne != 0;
 

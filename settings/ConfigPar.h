@@ -189,7 +189,7 @@ private:
     void SetInputCode(int code);
     void SetConnectionCode(int code);
     void SetSensorCode(int code);
-    int RelayMode() const { return AlarmConfig & 0x03; }
+    int RelayMode() const { return link::alarm_config::kRelayMode.Get(AlarmConfig); }
     bool TripTypeAtOpening() const { return Opening.TripPointType != 0; }
     bool RelayTaken() const;
     void ApplySensorDefaults(int sensorIndex);

@@ -33,6 +33,7 @@ int TruncToInt(float value)
 }
 
 constexpr int kKvt = link::kKvt;
+namespace trip_point_type = link::trip_point_type;
 const std::string kDashText(kDash);
 const std::string kResponseTime = Format("%0.01f", 0.7) + " S";
 
@@ -123,10 +124,10 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
 {
     const int inputCode = link::InputCode(record);
     const int characteristic = link::CharacteristicCode(record);
-    const int relayMode = record.AlarmConfig & 0x03;
-    const bool outputHold = (record.AlarmConfig & 0x04) != 0;
+    const int relayMode = link::RelayMode(record);
+    const bool outputHold = link::OutputsHold(record);
 
-    At(1220) = (record.InputConfig & 0x80) ? "60 Hz" : "50 Hz";
+    At(1220) = link::SixtyHertz(record) ? "60 Hz" : "50 Hz";
 
     At(1205) = characteristic == 2 ? "Square root"
              : characteristic == 3 ? "X to Power 3 by 2"
@@ -238,8 +239,8 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
         break;
     }
 
-    const bool inverse = (record.Out2Flags & settings::kOut2InverseBit) != 0;
-    const bool out2Current = (record.Out2Flags & settings::kOut2CurrentBit) != 0;
+    const bool inverse = link::Out2Inverse(record);
+    const bool out2Current = link::Out2Current(record);
     outputUnit_ = out2Current ? "mA" : "V";
     At(1201) = OutputText(out2Current, inverse ? record.Out2Max : record.Out2Min);
     At(1202) = OutputText(out2Current, inverse ? record.Out2Min : record.Out2Max);
@@ -257,11 +258,11 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
         At(1208) = "Not Used.";
         for (int id : {1214, 1213, 1210, 1209, 1212, 1211})
             At(id) = kDashText;
-    } else if (trip >= 4 && trip <= 11) {
-        At(1208) = trip <= 7 ? "Low Alarm." : "High Alarm.";
-        At(1214) = (trip & 0x02) ? "Energized" : "Denergized";
+    } else if (trip_point_type::IsAlarmCode(trip)) {
+        At(1208) = trip_point_type::kAlarm.Get(trip) == trip_point_type::kLowAlarm ? "Low Alarm." : "High Alarm.";
+        At(1214) = trip_point_type::kRelayEnergized.IsSet(trip) ? "Energized" : "Denergized";
         if (inputCode == 0 || inputCode == 1)
-            At(1213) = (trip & 0x01) ? "ON" : "OFF";
+            At(1213) = trip_point_type::kLedOn.IsSet(trip) ? "ON" : "OFF";
         else
             At(1213) = kDashText;
     }
@@ -270,8 +271,8 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
     At(1215) = kResponseTime;
 
     if (record.DeviceType == kKvt) {
-        if (record.MaxTap & 0x80) {
-            At(1259) = Format("%d", record.MaxTap - 127);
+        if (link::LowestTapIsOne(record)) {
+            At(1259) = Format("%d", record.MaxTap - link::max_tap::kLowestTapOneOffset);
             At(1260) = "1";
         } else {
             At(1259) = Format("%d", static_cast<int>(record.MaxTap));
@@ -280,7 +281,7 @@ void TextBuilder::NormalPage(link::ConfigRecord& record)
         At(1223) = kResponseTime;
         At(1224) = Format("%d", TruncToInt(record.Out1StartupValue)) + " %";
         At(1225) = outputHold ? "Output hold" : Format("%2.3f", record.Out1OpenCircuitValue);
-        const bool out1Current = (record.Out2Flags & settings::kOut1CurrentBit) != 0;
+        const bool out1Current = link::Out1Current(record);
         outputUnit_ = out1Current ? "mA" : "V";
         At(1221) = OutputText(out1Current, inverse ? record.Out1Max : record.Out1Min);
         At(1222) = OutputText(out1Current, inverse ? record.Out1Min : record.Out1Max);
