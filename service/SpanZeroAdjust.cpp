@@ -161,8 +161,8 @@ void CSpanZeroAdjust::TakeRanges(const link::ConfigRecord& record)
 AdjustRange CSpanZeroAdjust::Range() const
 {
     if (Channel() == 2)
-        return {Out1RangeMin, Out1RangeMax, (OutFlagsCopy & 0x80) ? 20.0 : 15.0};
-    return {OutRangeMin, OutRangeMax, (OutFlagsCopy & 0x20) ? 20.0 : 15.0};
+        return {Out1RangeMin, Out1RangeMax, link::out2_flags::kOut1Current.IsSet(OutFlagsCopy) ? 20.0 : 15.0};
+    return {OutRangeMin, OutRangeMax, link::out2_flags::kOut2Current.IsSet(OutFlagsCopy) ? 20.0 : 15.0};
 }
 
 void CSpanZeroAdjust::StartWorker()
