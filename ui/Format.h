@@ -7,8 +7,11 @@ namespace q318::ui {
 // the style the product's own texts are written in, so they stay verbatim. Any length.
 // Numbers are written as in the "C" locale whatever the process locale is (the Qt host
 // adopts the user's), so a text reads the same on every machine.
-#if defined(__GNUC__)
+#if defined(__clang__)
 __attribute__((format(printf, 1, 2)))
+#elif defined(__GNUC__)
+// The GNU conversions (%zu, %lld) on every system: MinGW's own printf serves them too.
+__attribute__((format(gnu_printf, 1, 2)))
 #endif
 std::string Format(const char* format, ...);
 
