@@ -157,12 +157,16 @@ struct OutputSignalEntry {
 };
 
 inline constexpr std::array<OutputSignalEntry, 6> kOutputSignals{{
-    {2, 1074, texts::kCurrentBox, link::out2_flags::kOut2Current.Mask(), true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
-    {2, 1075, texts::kVoltageBox, link::out2_flags::kOut2Current.Mask(), false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
+    {2, 1074, texts::kCurrentBox,
+     link::out2_flags::kOut2Current.Mask(), true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {2, 1075, texts::kVoltageBox,
+     link::out2_flags::kOut2Current.Mask(), false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
     {2, 1077, texts::kDirectBox, link::out2_flags::kOut2Inverse.Mask(), false, 0, "", 0.0f, 0.0f},
     {2, 1076, texts::kInverseBox, link::out2_flags::kOut2Inverse.Mask(), true, 0, "", 0.0f, 0.0f},
-    {1, 1083, texts::kCurrentBox, link::out2_flags::kOut1Current.Mask(), true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
-    {1, 1084, texts::kVoltageBox, link::out2_flags::kOut1Current.Mask(), false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
+    {1, 1083, texts::kCurrentBox,
+     link::out2_flags::kOut1Current.Mask(), true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {1, 1084, texts::kVoltageBox,
+     link::out2_flags::kOut1Current.Mask(), false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
 }};
 
 // One of the two auxiliary values of the measuring range (edit 1006 with label 1154 and

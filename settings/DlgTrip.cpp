@@ -1,6 +1,5 @@
 #include "settings/DlgTrip.h"
 
-
 #include "settings/Texts.h"
 #include "ui/Format.h"
 
@@ -250,7 +249,8 @@ void CDlgTrip::ClickNotUsed()
 void CDlgTrip::ClickType(bool high)
 {
     TypeStep(high);
-    WorkingCode = trip_point_type::AlarmCode(high ? trip_point_type::kHighAlarm : trip_point_type::kLowAlarm, true, true);
+    const int alarm = high ? trip_point_type::kHighAlarm : trip_point_type::kLowAlarm;
+    WorkingCode = trip_point_type::AlarmCode(alarm, true, true);
 }
 
 void CDlgTrip::ClickRelay(bool energized)
