@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "io/SafeFile.h"
+#include "ui/Format.h"
 
 namespace q318::cli {
 
@@ -154,9 +154,7 @@ std::string Quoted(const std::string& s)
         case '\r': out += "\\r"; break;
         default:
             if (c < 0x20 || c == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", c);
-                out += buf;
+                out += ui::Format("\\x%02X", static_cast<unsigned>(c));
             } else {
                 out += static_cast<char>(c);
             }

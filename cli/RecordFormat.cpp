@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "link/RecordFields.h"
+#include "ui/Format.h"
 
 namespace q318::cli {
 
@@ -14,12 +15,9 @@ namespace {
 
 std::string Number(const link::RecordField& f, const link::ConfigRecord& r)
 {
-    char buf[64];
     if (f.Type() != link::FieldType::Float)
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.Number(r)));
-    else
-        std::snprintf(buf, sizeof buf, "%.9g", f.Number(r));
-    return buf;
+        return ui::Format("%lld", static_cast<long long>(f.Number(r)));
+    return ui::Format("%.9g", f.Number(r));
 }
 
 }  // namespace
@@ -83,12 +81,10 @@ std::string DumpJson(const link::ConfigRecord& r)
 std::string HexBytes(std::span<const link::byte> bytes)
 {
     std::string out;
-    char buf[4];
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02X", bytes[i]);
         if (i)
             out += ' ';
-        out += buf;
+        out += ui::Format("%02X", bytes[i]);
     }
     return out;
 }

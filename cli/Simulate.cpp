@@ -15,6 +15,7 @@
 #include "link/PortTable.h"
 #include "service/Outputsmulation.h"
 #include "ui/Clock.h"
+#include "ui/Format.h"
 #include "ui/StreamPrompter.h"
 
 namespace q318::cli {
@@ -177,9 +178,7 @@ int RunSimulate(const SimulateRequest& request)
         if (request.holdSeconds && going() && !impossible) {
             const double seconds = *request.holdSeconds;
             if (seconds > 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, "Holding the outputs for %g s (Ctrl+C ends it) ...", seconds);
-                prompter.Progress(text);
+                prompter.Progress(ui::Format("Holding the outputs for %g s (Ctrl+C ends it) ...", seconds));
                 InterruptScope::Wait(static_cast<std::int64_t>(seconds * 1000.0));
             } else if (StdinIsTerminal()) {
                 prompter.Progress("Holding the outputs until Ctrl+C ...");

@@ -8,6 +8,7 @@
 #include "link/Protocol.h"
 #include "link/RecordFields.h"
 #include "sim/Device.h"
+#include "ui/Format.h"
 
 namespace q318::document {
 
@@ -27,20 +28,6 @@ ConfigRecord AsDeviceHolds(const ConfigRecord& record)
 
 namespace {
 
-std::string Printf(const char* fmt, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return buf;
-}
-
-std::string Hex(int v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFF);
-    return buf;
-}
-
 const char* DeviceName(int type)
 {
     switch (type) {
@@ -55,14 +42,12 @@ std::string Format(const link::RecordField& f, const ConfigRecord& r, int decima
 {
     switch (f.compared) {
     case link::Compared::DeviceName: return DeviceName(static_cast<int>(f.Number(r)));
-    case link::Compared::Code: return Hex(static_cast<int>(f.Number(r)));
+    case link::Compared::Code: return ui::Format("0x%02X", static_cast<int>(f.Number(r)) & 0xFF);
     default: break;
     }
     if (f.Type() != link::FieldType::Float)
         return std::to_string(static_cast<long long>(f.Number(r))) + link::UnitText(f.unit, r);
-    char fmt[16];
-    std::snprintf(fmt, sizeof fmt, "%%.%df", decimals);
-    return Printf(fmt, f.Number(r)) + link::UnitText(f.unit, r);
+    return ui::Format("%.*f", decimals, f.Number(r)) + link::UnitText(f.unit, r);
 }
 
 }  // namespace

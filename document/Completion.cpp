@@ -12,11 +12,11 @@ void CompleteRecord(link::ConfigRecord& r, ReadFrom from)
             r.InputLow *= 5;
             r.InputHigh *= 5;
         }
-        r.Out2Type = (r.Out2Flags & 0x20) ? 20 : 15;
+        r.Out2Type = link::Out2Current(r) ? 20 : 15;
     }
     // Without this a KVT's voltage output 1 would be written with the current full scale.
     if (r.DeviceType == link::kKvt)
-        r.Out1Type = (r.Out2Flags & 0x80) ? 20 : 15;
+        r.Out1Type = link::Out1Current(r) ? 20 : 15;
 }
 
 }  // namespace q318::document

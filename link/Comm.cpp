@@ -5,6 +5,7 @@
 #include "link/Messages.h"
 #include "link/PortTable.h"
 #include "ui/Clock.h"
+#include "ui/Format.h"
 #include "ui/Prompter.h"
 
 namespace q318::link {
@@ -21,9 +22,7 @@ CComm::~CComm()
 
 Result CComm::OpenPort(int port, int baud, int parity, int stopBits)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, msg::kComNameFormat, port);
-    return OpenPortName(name, baud, parity, stopBits);
+    return OpenPortName(ui::Format(msg::kComNameFormat, port), baud, parity, stopBits);
 }
 
 Result CComm::OpenPortName(const std::string& name, int baud, int parity, int stopBits)
@@ -101,11 +100,7 @@ Result CComm::ReadFirmwareVersion()
     const auto reply = Exchange<kVersionReplySize>(request, kVersionDelayMs, &received);
     const Result result = ClassifyReply(reply[0], received, kVersionRule);
     if (result == Result::Ok) {
-        char major[64];
-        char minor[16];
-        std::snprintf(major, sizeof major, msg::kVersionFormat, reply[3]);
-        std::snprintf(minor, sizeof minor, msg::kVersionMinorFormat, reply[4]);
-        prompter_->Message(std::string(major) + minor);
+        prompter_->Message(ui::Format(msg::kVersionFormat, reply[3]) + ui::Format(msg::kVersionMinorFormat, reply[4]));
     } else if (result == Result::NoReply || result == Result::CorruptReply) {
         // A reply too short to hold the version is as good as none.
         prompter_->Message(msg::kVersionNoReply, ui::Icon::Stop);

@@ -12,9 +12,9 @@ void ApplyDocumentDefaults(ConfigRecord& r)
     r.SpareWord = 0;
     r.MeasuredVariableCopy = 0;
     r.Out2StartupValue = 0.0f;
-    r.Out2Flags = 0x20;
+    r.Out2Flags = kDefaultOut2Flags;
     r.Out2Type = 20;
-    r.InputConfig = 0x40;
+    r.InputConfig = kDefaultInputConfig;
     r.SensorConfig = 0;
     r.ResponseTime = 0.7f;
     r.SensorMaxTemp = 0;
@@ -33,19 +33,19 @@ void ApplyDocumentDefaults(ConfigRecord& r)
 
 byte WithDeviceBits(byte flags, int deviceType)
 {
-    flags &= static_cast<byte>(~0x03);
+    flags = out2_flags::kDeviceBits.Set(flags, 0);
     if (deviceType == kHx40b)
-        flags |= 0x01;
+        flags = out2_flags::kHx40bBit.Switch(flags, true);
     else if (deviceType == kKvt)
-        flags |= 0x02;
+        flags = out2_flags::kKvtBit.Switch(flags, true);
     return flags;
 }
 
 int DeviceTypeFromFlags(byte flags)
 {
-    if (flags & 0x01)
+    if (out2_flags::kHx40bBit.IsSet(flags))
         return kHx40b;
-    if (flags & 0x02)
+    if (out2_flags::kKvtBit.IsSet(flags))
         return kKvt;
     return kQ318;
 }

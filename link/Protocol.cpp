@@ -260,7 +260,7 @@ DownloadFrame BuildDownloadFrame(const ConfigRecord& s, int deviceType,
     }
     byte a = s.InputConfig;
     if (s.MeasuredVariable >= 0 && s.MeasuredVariable <= 4)
-        a = in.rangeBit ? static_cast<byte>(a | 0x40) : static_cast<byte>(a & ~0x40);
+        a = input_config::kRangeFlag.Switch(a, in.rangeBit);
 
     const bool kvt = deviceType == kKvt;
     const int n = kvt ? 102 : 93;
@@ -385,11 +385,11 @@ void DecodeConfiguration(std::span<const byte> image, ConfigRecord& r)
 
     r.ResponseTime = ResponseTimeForByte(b[26], r.MeasuredVariable);
 
-    const double fs2 = (r.Out2Flags & 0x20) ? 20.0 : 15.0;
+    const double fs2 = Out2Current(r) ? 20.0 : 15.0;
     r.Out2Min = RoundHundredths(DecodeScaled(v(4), fs2));
     r.Out2Max = RoundHundredths(DecodeScaled(v(6), fs2));
-    if (r.Out2Flags & 0x02) {
-        const double fs1 = (r.Out2Flags & 0x80) ? 20.0 : 15.0;
+    if (out2_flags::kKvtBit.IsSet(r.Out2Flags)) {
+        const double fs1 = Out1Current(r) ? 20.0 : 15.0;
         r.Out1Min = RoundHundredths(DecodeScaled(v(32), fs1));
         r.Out1Max = RoundHundredths(DecodeScaled(v(34), fs1));
         r.MaxTap = b[40];

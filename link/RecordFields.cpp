@@ -54,8 +54,8 @@ std::string UnitText(Unit unit, const ConfigRecord& r)
         case 5: return " Ohm";
         default: return "";
         }
-    case Unit::Output2: return (r.Out2Flags & 0x20) ? " mA" : " V";
-    case Unit::Output1: return (r.Out2Flags & 0x80) ? " mA" : " V";
+    case Unit::Output2: return Out2Current(r) ? " mA" : " V";
+    case Unit::Output1: return Out1Current(r) ? " mA" : " V";
     case Unit::DegC: return " Deg C";
     case Unit::Ohm: return " Ohm";
     case Unit::ResponseTime: return " S";

@@ -1,7 +1,6 @@
 #include "service/Outputsmulation.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "link/Messages.h"
 #include "link/PortTable.h"
@@ -189,8 +188,8 @@ void COutputsmulation::Drive(const Output& out)
         const float value = *out.value;
         const int current = *out.current;
         const link::byte channel = out.channel;
-        char detail[64];
-        std::snprintf(detail, sizeof detail, "output %d: %.3f %s", channel == 1 ? 2 : 1, value, current ? "mA" : "V");
+        const std::string detail =
+            ui::Format("output %d: %.3f %s", channel == 1 ? 2 : 1, static_cast<double>(value), current ? "mA" : "V");
         const link::Result result = Change("simulate-output", link::SimulateOutputFrame(value, current, channel),
                                            detail, [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); });
         NoteFailure(result);

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "service/Texts.h"
 #include "ui/Clock.h"
+#include "ui/Format.h"
 
 namespace q318::service {
 
@@ -27,20 +27,6 @@ public:
     DeferBoxes(const DeferBoxes&) = delete;
     DeferBoxes& operator=(const DeferBoxes&) = delete;
 };
-
-std::string Format(const char* format, double a)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, a);
-    return text;
-}
-
-std::string Format(const char* format, double a, double b)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
 
 }  // namespace
 
@@ -175,8 +161,8 @@ void CSpanZeroAdjust::TakeRanges(const link::ConfigRecord& record)
 AdjustRange CSpanZeroAdjust::Range() const
 {
     if (Channel() == 2)
-        return {Out1RangeMin, Out1RangeMax, (OutFlagsCopy & 0x80) ? 20.0 : 15.0};
-    return {OutRangeMin, OutRangeMax, (OutFlagsCopy & 0x20) ? 20.0 : 15.0};
+        return {Out1RangeMin, Out1RangeMax, link::out2_flags::kOut1Current.IsSet(OutFlagsCopy) ? 20.0 : 15.0};
+    return {OutRangeMin, OutRangeMax, link::out2_flags::kOut2Current.IsSet(OutFlagsCopy) ? 20.0 : 15.0};
 }
 
 void CSpanZeroAdjust::StartWorker()
@@ -269,9 +255,9 @@ bool CSpanZeroAdjust::ReadBack(link::byte channel)
     const double s = spanCounts * r.fullScale / 10000;
     const double z = zeroCounts * r.fullScale / 10000;
     ShowUnits();
-    ModifiedText = Format(texts::kModifiedAtOpening, z + r.min, s + r.Span());
-    ZeroEntry = Format(texts::kEntryFormat, z + r.min);
-    SpanEntry = Format(texts::kEntryFormat, s + r.Span());
+    ModifiedText = ui::Format(texts::kModifiedAtOpening, z + r.min, s + r.Span());
+    ZeroEntry = ui::Format(texts::kEntryFormat, z + r.min);
+    SpanEntry = ui::Format(texts::kEntryFormat, s + r.Span());
     LastSpanShift = static_cast<float>(s);
     LastZeroShift = static_cast<float>(z);
     // Until the entries change, the live sends repeat what the device holds now.
@@ -377,9 +363,9 @@ bool CSpanZeroAdjust::OnDeltaPos(int id, int pos, int delta)
     const double step = r.Span() * 5 * pos / 10000;
     UpdateData(true);  // keeps what was typed into the other entry
     if (id == kIdZeroSpin)
-        ZeroEntry = Format(texts::kEntryFormat, r.min + step);
+        ZeroEntry = ui::Format(texts::kEntryFormat, r.min + step);
     else if (id == kIdSpanSpin)
-        SpanEntry = Format(texts::kEntryFormat, r.Span() + step);
+        SpanEntry = ui::Format(texts::kEntryFormat, r.Span() + step);
     else
         return false;
     UpdateData(false);
@@ -395,12 +381,12 @@ void CSpanZeroAdjust::OnOK()
     double zero = 0;
     if (!ParseEntry(SpanEntry, span) || !r.SpanInBand(span)) {
         Prompt().Message(std::string(texts::kSpanBand) +
-                         Format(texts::kBandFormat, r.Span() - r.Deviation(), r.Span() + r.Deviation()));
+                         ui::Format(texts::kBandFormat, r.Span() - r.Deviation(), r.Span() + r.Deviation()));
         return;
     }
     if (!ParseEntry(ZeroEntry, zero) || !r.ZeroInBand(zero)) {
         Prompt().Message(std::string(texts::kZeroBand) +
-                         Format(texts::kBandFormat, r.min - r.Deviation(), r.min + r.Deviation()));
+                         ui::Format(texts::kBandFormat, r.min - r.Deviation(), r.min + r.Deviation()));
         return;
     }
     // What is stored is what was just checked, not what the last tick happened to take.
@@ -410,7 +396,7 @@ void CSpanZeroAdjust::OnOK()
     LastZeroShift = static_cast<float>(zeroShift);
     SpanCorrection = static_cast<float>(spanShift * 10000 / r.fullScale);
     ZeroCorrection = static_cast<float>(zeroShift * 10000 / r.fullScale);
-    ModifiedText = Format(texts::kModifiedAtStore, zeroShift + r.min, spanShift + r.Span());
+    ModifiedText = ui::Format(texts::kModifiedAtStore, zeroShift + r.min, spanShift + r.Span());
     const int spanCounts = r.Counts(spanShift);
     const int zeroCounts = r.Counts(zeroShift);
     link::Result stored = link::Result::Ok;

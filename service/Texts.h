@@ -1,6 +1,7 @@
 #pragma once
-#include <cstdio>
 #include <string>
+
+#include "ui/Format.h"
 
 // Captions, labels and messages of the service dialogs, exactly as the device family's users
 // know them (blanks and spelling included).
@@ -38,10 +39,8 @@ inline constexpr const char* kBandFormat = "%1.2f and %1.2f";
 // said why already.
 inline std::string OutputDriven(int output, float value, bool current)
 {
-    char text[80];
-    std::snprintf(text, sizeof text, "Output %d driven to %.3f %s", output, static_cast<double>(value),
-                  current ? kCurrentUnit : kVoltageUnit);
-    return text;
+    return ui::Format("Output %d driven to %.3f %s", output, static_cast<double>(value),
+                      current ? kCurrentUnit : kVoltageUnit);
 }
 inline std::string OutputNotDriven(int output)
 {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "settings/Texts.h"
+#include "link/ConfigRecord.h"
 #include "link/SensorScales.h"
 
 // The measuring tasks the transducers offer and how each choice is encoded in the record's
@@ -140,9 +141,6 @@ inline constexpr std::array<OptionEntry, 2> kMainsFrequencies{{
     {1, 1086, texts::kFrequency60Box},
 }};
 
-inline constexpr int kOut2CurrentBit = 0x20;
-inline constexpr int kOut2InverseBit = 0x40;
-inline constexpr int kOut1CurrentBit = 0x80;
 inline constexpr int kFullScaleCurrent = 20;
 inline constexpr int kFullScaleVoltage = 15;
 
@@ -159,12 +157,16 @@ struct OutputSignalEntry {
 };
 
 inline constexpr std::array<OutputSignalEntry, 6> kOutputSignals{{
-    {2, 1074, texts::kCurrentBox, kOut2CurrentBit, true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
-    {2, 1075, texts::kVoltageBox, kOut2CurrentBit, false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
-    {2, 1077, texts::kDirectBox, kOut2InverseBit, false, 0, "", 0.0f, 0.0f},
-    {2, 1076, texts::kInverseBox, kOut2InverseBit, true, 0, "", 0.0f, 0.0f},
-    {1, 1083, texts::kCurrentBox, kOut1CurrentBit, true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
-    {1, 1084, texts::kVoltageBox, kOut1CurrentBit, false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
+    {2, 1074, texts::kCurrentBox,
+     link::out2_flags::kOut2Current.Mask(), true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {2, 1075, texts::kVoltageBox,
+     link::out2_flags::kOut2Current.Mask(), false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
+    {2, 1077, texts::kDirectBox, link::out2_flags::kOut2Inverse.Mask(), false, 0, "", 0.0f, 0.0f},
+    {2, 1076, texts::kInverseBox, link::out2_flags::kOut2Inverse.Mask(), true, 0, "", 0.0f, 0.0f},
+    {1, 1083, texts::kCurrentBox,
+     link::out2_flags::kOut1Current.Mask(), true, kFullScaleCurrent, texts::kMilliampereUnit, 0.0f, 20.0f},
+    {1, 1084, texts::kVoltageBox,
+     link::out2_flags::kOut1Current.Mask(), false, kFullScaleVoltage, texts::kVoltUnit, 0.0f, 10.0f},
 }};
 
 // One of the two auxiliary values of the measuring range (edit 1006 with label 1154 and

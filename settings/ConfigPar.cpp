@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "settings/Texts.h"
+#include "ui/Format.h"
 #include "settings/Validation.h"
 
 namespace q318::settings {
@@ -20,8 +21,10 @@ std::string T(std::string_view text)
     return std::string(text);
 }
 
-constexpr link::byte kRangeFlagBit = 0x40;
-constexpr link::byte kSixtyHertzBit = 0x80;
+namespace input_config = link::input_config;
+namespace sensor_config = link::sensor_config;
+namespace alarm_config = link::alarm_config;
+namespace out2_flags = link::out2_flags;
 constexpr float kLeadOpenMax = 60.0f;
 constexpr float kOpenCircuitLowest = -10.0f;
 constexpr float kOpenCircuitHighest = 110.0f;
@@ -234,10 +237,10 @@ void ParameterCopy::TakeRecord(const link::ConfigRecord& r, CopyIn point)
     Out1Max = r.Out1Max;
     if (point == CopyIn::ReadBack)
         return;
-    const bool one = (r.MaxTap & 0x80) != 0;
+    const bool one = link::LowestTapIsOne(r);
     LowestTapOne = one ? 1 : 0;
     LowestTapZero = one ? 0 : 1;
-    HighestTap = one ? r.MaxTap - 127 : r.MaxTap;
+    HighestTap = one ? r.MaxTap - link::max_tap::kLowestTapOneOffset : r.MaxTap;
     Out1Type = r.Out1Type;
     Out1OpenCircuitValue = r.Out1OpenCircuitValue;
     Out1StartupValue = r.Out1StartupValue;
@@ -248,11 +251,11 @@ ParameterCopy ParameterCopy::Normalised() const
 {
     ParameterCopy p = *this;
     if (const int code = InputCodeOf(MeasuredVariable); code != kNone)
-        p.InputConfig = static_cast<link::byte>((p.InputConfig & ~0x07) | code);
+        p.InputConfig = input_config::kInputCode.Set(p.InputConfig, code);
     if (MeasuredVariable == kVoltage || MeasuredVariable == kCurrent)
         p.SensorConfig = 0;
     else if (MeasuredVariable == kResistance)
-        p.SensorConfig &= static_cast<link::byte>(~0x1F);
+        p.SensorConfig = sensor_config::kSensorCode.Set(p.SensorConfig, 0);
     return p;
 }
 
@@ -268,7 +271,7 @@ void ParameterCopy::StoreInto(link::ConfigRecord& r, CopyOut point) const
     r.SpareWord = 0;
     r.MeasuredVariableCopy = MeasuredVariable;
     r.MeasuredVariable = MeasuredVariable;
-    r.Out2Flags = static_cast<link::byte>((Out2Flags & ~0x03) | (r.Out2Flags & 0x03));
+    r.Out2Flags = out2_flags::kDeviceBits.Set(Out2Flags, out2_flags::kDeviceBits.Get(r.Out2Flags));
     r.Out2Type = Out2Type;
     r.InputConfig = codes.InputConfig;
     r.SensorConfig = codes.SensorConfig;
@@ -279,8 +282,9 @@ void ParameterCopy::StoreInto(link::ConfigRecord& r, CopyOut point) const
     r.AlarmConfig = AlarmConfig;
     if (point == CopyOut::KeptOnCancel)
         return;
-    const int highest = std::clamp(HighestTap, 0, 255 - 127);
-    r.MaxTap = static_cast<link::byte>(LowestTapOne ? highest + 127 : std::min(highest, 255));
+    constexpr int kOffset = link::max_tap::kLowestTapOneOffset;
+    const int highest = std::clamp(HighestTap, 0, 255 - kOffset);
+    r.MaxTap = static_cast<link::byte>(LowestTapOne ? highest + kOffset : std::min(highest, 255));
     r.MinTapIsOne = LowestTapOne ? 1 : 0;
     r.Out1Min = Out1Min;
     r.Out1Max = Out1Max;
@@ -293,17 +297,17 @@ void ParameterCopy::StoreInto(link::ConfigRecord& r, CopyOut point) const
 
 void CConfigPar::SetInputCode(int code)
 {
-    InputConfig = static_cast<link::byte>((InputConfig & ~0x07) | (code & 0x07));
+    InputConfig = input_config::kInputCode.Set(InputConfig, code);
 }
 
 void CConfigPar::SetConnectionCode(int code)
 {
-    SensorConfig = static_cast<link::byte>((SensorConfig & 0x1F) | ((code & 0x07) << 5));
+    SensorConfig = sensor_config::kConnectionCode.Set(SensorConfig, code);
 }
 
 void CConfigPar::SetSensorCode(int code)
 {
-    SensorConfig = static_cast<link::byte>((SensorConfig & 0xE0) | (code & 0x1F));
+    SensorConfig = sensor_config::kSensorCode.Set(SensorConfig, code);
 }
 
 bool CConfigPar::RelayTaken() const
@@ -316,7 +320,7 @@ bool CConfigPar::RelayTaken() const
 
 void CConfigPar::SetRelay(int mode)
 {
-    AlarmConfig = static_cast<link::byte>((AlarmConfig & ~0x03) | (mode & 0x03));
+    AlarmConfig = alarm_config::kRelayMode.Set(AlarmConfig, mode);
     RelayDisabled = mode == 0;
     RelayEnergized = mode == 1;
     RelayDeenergized = mode == 2;
@@ -324,14 +328,14 @@ void CConfigPar::SetRelay(int mode)
 
 void CConfigPar::SetOpenCircuit(int mode)
 {
-    AlarmConfig = static_cast<link::byte>((AlarmConfig & ~0x04) | (mode ? 0x04 : 0));
+    AlarmConfig = alarm_config::kOpenCircuitMode.Switch(AlarmConfig, mode != 0);
     OutputToValue = mode == 0;
     OutputHold = mode != 0;
 }
 
 void CConfigPar::SetCharacteristic(int code)
 {
-    InputConfig = static_cast<link::byte>((InputConfig & ~0x38) | ((code & 0x07) << 3));
+    InputConfig = input_config::kCharacteristicCode.Set(InputConfig, code);
     Linearized = code == 0;
     NonLinear = code == 1;
     SquareRoot = code == 2;
@@ -342,7 +346,7 @@ void CConfigPar::SetCharacteristic(int code)
 
 void CConfigPar::SetOut2Signal(bool current)
 {
-    Out2Flags = static_cast<link::byte>(current ? Out2Flags | kOut2CurrentBit : Out2Flags & ~kOut2CurrentBit);
+    Out2Flags = out2_flags::kOut2Current.Switch(Out2Flags, current);
     Out2Type = current ? kFullScaleCurrent : kFullScaleVoltage;
     Out2Current = current;
     Out2Voltage = !current;
@@ -351,7 +355,7 @@ void CConfigPar::SetOut2Signal(bool current)
 
 void CConfigPar::SetOut1Signal(bool current)
 {
-    Out2Flags = static_cast<link::byte>(current ? Out2Flags | kOut1CurrentBit : Out2Flags & ~kOut1CurrentBit);
+    Out2Flags = out2_flags::kOut1Current.Switch(Out2Flags, current);
     Out1Type = current ? kFullScaleCurrent : kFullScaleVoltage;
     Out1Current = current;
     Out1Voltage = !current;
@@ -360,7 +364,7 @@ void CConfigPar::SetOut1Signal(bool current)
 
 void CConfigPar::SetDirection(bool inverse)
 {
-    Out2Flags = static_cast<link::byte>(inverse ? Out2Flags | kOut2InverseBit : Out2Flags & ~kOut2InverseBit);
+    Out2Flags = out2_flags::kOut2Inverse.Switch(Out2Flags, inverse);
     Out2Inverse = inverse;
     Out2Direct = !inverse;
 }
@@ -373,7 +377,7 @@ void CConfigPar::SetLowestTap(bool one)
 
 void CConfigPar::SetFrequency(bool sixty)
 {
-    InputConfig = static_cast<link::byte>(sixty ? InputConfig | kSixtyHertzBit : InputConfig & ~kSixtyHertzBit);
+    InputConfig = input_config::kSixtyHertz.Switch(InputConfig, sixty);
     Frequency50 = !sixty;
     Frequency60 = sixty;
 }
@@ -522,20 +526,20 @@ bool CConfigPar::OnInitDialog()
 void CConfigPar::OpenUniversal()
 {
     ResponseTime = 0.7f;
-    SetFrequency((InputConfig & kSixtyHertzBit) != 0);
+    SetFrequency(input_config::kSixtyHertz.IsSet(InputConfig));
     if (RelayMode() != 3)
         SetRelay(RelayMode());
-    SetOpenCircuit((AlarmConfig & 0x04) != 0);
+    SetOpenCircuit(alarm_config::kOpenCircuitMode.IsSet(AlarmConfig));
 
     // The measured variable: from the input code; a code without one keeps the list at the
     // stored copy (or, when that is no list position either, the first entry).
     int copy = opening_.MeasuredVariableCopy;
-    const int fromCode = MeasuredVariableOfInputCode(InputConfig & 0x07);
+    const int fromCode = MeasuredVariableOfInputCode(input_config::kInputCode.Get(InputConfig));
     if (copy < kVoltage || copy > kAverageTemperature)
         copy = fromCode != kNone ? fromCode : kVoltage;
     MeasuredVariable = fromCode != kNone ? fromCode : copy;
     const int inputCode = InputCodeOf(MeasuredVariable);
-    const bool rangeFlag = (InputConfig & kRangeFlagBit) != 0;
+    const bool rangeFlag = input_config::kRangeFlag.IsSet(InputConfig);
     LimitUnit = T(LimitUnitOnOpening(inputCode, rangeFlag).value_or(kBlankLabel));
     ApplyOptions(*OptionsFor(MeasuredVariable, DeviceType, TripTypeAtOpening()));
     if (MeasuredVariable == kVoltage || MeasuredVariable == kCurrent)
@@ -552,12 +556,12 @@ void CConfigPar::OpenUniversal()
     ConnectionIndex = 0;
     const auto connections = ConnectionList(MeasuredVariable);
     if (!connections.empty()) {
-        const int stored = PositionOfCode(connections, (opening_.SensorConfig >> 5) & 0x07);
+        const int stored = PositionOfCode(connections, sensor_config::kConnectionCode.Get(opening_.SensorConfig));
         ConnectionIndex = stored != kNone ? stored : 0;
         SetConnectionCode(connections[ConnectionIndex].code);
     }
     ApplyRangeFields(*RangeFieldsOnOpening(MeasuredVariable, ConnectionIndex), false);
-    const int connectionCode = (SensorConfig >> 5) & 0x07;
+    const int connectionCode = sensor_config::kConnectionCode.Get(SensorConfig);
     if (connectionCode == 1)
         ReferenceTemperature = opening_.ReferenceTemperature;
     if (connectionCode == 2 && MeasuredVariable != kAverageTemperature) {
@@ -570,7 +574,7 @@ void CConfigPar::OpenUniversal()
     SensorIndex = 0;
     const auto sensors = SensorList(MeasuredVariable, ConnectionIndex);
     if (!sensors.empty()) {
-        const int stored = PositionOfCode(sensors, opening_.SensorConfig & 0x1F);
+        const int stored = PositionOfCode(sensors, sensor_config::kSensorCode.Get(opening_.SensorConfig));
         if (stored != kNone) {
             SensorIndex = stored;
         } else {
@@ -578,16 +582,16 @@ void CConfigPar::OpenUniversal()
             SensorMaxTemp = sensors[0].maxTemp;
         }
         // Type B is always measured against an external reference.
-        if ((SensorConfig & 0x1F) == kThermocouples[0].code)
+        if (sensor_config::kSensorCode.Get(SensorConfig) == kThermocouples[0].code)
             SetConnectionCode(1);
     }
 
-    SetOut2Signal((opening_.Out2Flags & kOut2CurrentBit) != 0);
-    SetDirection((opening_.Out2Flags & kOut2InverseBit) != 0);
+    SetOut2Signal(out2_flags::kOut2Current.IsSet(opening_.Out2Flags));
+    SetDirection(out2_flags::kOut2Inverse.IsSet(opening_.Out2Flags));
     Out2Min = opening_.Out2Min;
     Out2Max = opening_.Out2Max;
 
-    const int characteristic = (InputConfig >> 3) & 0x07;
+    const int characteristic = input_config::kCharacteristicCode.Get(InputConfig);
     SetCharacteristic(characteristic >= 1 && characteristic <= 3 ? characteristic : 0);
     Out2StartupValue = opening_.Out2StartupValue;
 }
@@ -602,7 +606,7 @@ void CConfigPar::OpenWideResistance()
     MeasuredVariable = kResistance;
 
     // Always a resistance input; right after the device was chosen, on the WF transmitter.
-    int connection = (SensorConfig >> 5) & 0x07;
+    int connection = sensor_config::kConnectionCode.Get(SensorConfig);
     if (DeviceChanged || connection < 2 || connection > 6)
         connection = kResistanceConnections[0].code;
     DeviceChanged = 0;
@@ -624,13 +628,13 @@ void CConfigPar::OpenWideResistance()
     if (fields.lead.editable && LeadResistance > kLeadOpenMax)
         LeadResistance = 0.0f;
 
-    SetOut2Signal((Out2Flags & kOut2CurrentBit) != 0);
-    SetDirection((Out2Flags & kOut2InverseBit) != 0);
+    SetOut2Signal(out2_flags::kOut2Current.IsSet(Out2Flags));
+    SetDirection(out2_flags::kOut2Inverse.IsSet(Out2Flags));
     SetCharacteristic(0);
     AlarmConfig = 0;
-    const int relay = opening_.AlarmConfig & 0x03;
+    const int relay = alarm_config::kRelayMode.Get(opening_.AlarmConfig);
     SetRelay(relay);  // an unknown mode (3) checks no box
-    SetOpenCircuit((opening_.AlarmConfig & 0x04) != 0);
+    SetOpenCircuit(alarm_config::kOpenCircuitMode.IsSet(opening_.AlarmConfig));
 
     InputLow = CutToOneDecimal(InputLow);
     InputHigh = CutToOneDecimal(InputHigh);
@@ -682,7 +686,7 @@ void CConfigPar::ChooseMeasuredVariable(int position)
     InputHigh = entry->presetHigh;
     SetInputCode(entry->inputCode);
     if (MeasuredVariable == kVoltage)
-        InputConfig |= kRangeFlagBit;
+        InputConfig = input_config::kRangeFlag.Switch(InputConfig, true);
     LimitUnit = T(entry->unit);
     ConnectionIndex = 0;
     SensorIndex = 0;
@@ -842,10 +846,10 @@ void CConfigPar::OnOK()
     for (const auto& [id, value] : {std::pair{kOut2OpenCircuit, Out2OpenCircuitValue},
                                     std::pair{kOut1OpenCircuit, Out1OpenCircuitValue}}) {
         if (!GetControls().ReadOnly(id) && (value < kOpenCircuitLowest || value > kOpenCircuitHighest)) {
-            std::string text = ui::exchange_texts::kNumberOutOfRange;
-            text.replace(text.find("%1"), 2, ui::FormatFieldFloat(kOpenCircuitLowest));
-            text.replace(text.find("%2"), 2, ui::FormatFieldFloat(kOpenCircuitHighest));
-            Prompt().Message(text, ui::Icon::Exclamation);
+            Prompt().Message(ui::Format(ui::exchange_texts::kNumberOutOfRange,
+                                        ui::FormatFieldFloat(kOpenCircuitLowest).c_str(),
+                                        ui::FormatFieldFloat(kOpenCircuitHighest).c_str()),
+                             ui::Icon::Exclamation);
             GotoDlgCtrl(id);
             return;
         }
@@ -856,7 +860,7 @@ void CConfigPar::OnOK()
     f.MeasuredVariable = MeasuredVariable;
     f.ConnectionIndex = ConnectionIndex;
     f.SensorIndex = SensorIndex;
-    f.Millivolts = MeasuredVariable == kVoltage && (InputConfig & kRangeFlagBit) == 0;
+    f.Millivolts = MeasuredVariable == kVoltage && !input_config::kRangeFlag.IsSet(InputConfig);
     f.Lower = InputLow;
     f.Upper = InputHigh;
     f.Reference = ReferenceTemperature;
@@ -864,11 +868,11 @@ void CConfigPar::OnOK()
     f.Out2Min = Out2Min;
     f.Out2Max = Out2Max;
     f.Out2Startup = Out2StartupValue;
-    f.Out2Current = (Out2Flags & kOut2CurrentBit) != 0;
+    f.Out2Current = out2_flags::kOut2Current.IsSet(Out2Flags);
     f.Out1Min = Out1Min;
     f.Out1Max = Out1Max;
     f.Out1Startup = Out1StartupValue;
-    f.Out1Current = (Out2Flags & kOut1CurrentBit) != 0;
+    f.Out1Current = out2_flags::kOut1Current.IsSet(Out2Flags);
     f.HighestTap = HighestTap;
     f.LowestTapOne = LowestTapOne != 0;
 

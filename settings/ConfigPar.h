@@ -68,9 +68,9 @@ struct ParameterCopy {
     float Out2Max = 20.0f;
     float ReferenceTemperature = 0.0f;  // third value
     float Out2StartupValue = 0.0f;
-    link::byte Out2Flags = 0xA0;  // both outputs current
+    link::byte Out2Flags = link::out2_flags::kOut2Current.Mask() | link::out2_flags::kOut1Current.Mask();
     link::byte Out2Type = 20;
-    link::byte InputConfig = 0x40;
+    link::byte InputConfig = link::kDefaultInputConfig;
     link::byte SensorConfig = 0;
     float ResponseTime = 0.7f;
     int SensorMaxTemp = 0;
@@ -170,7 +170,7 @@ private:
     void SetInputCode(int code);
     void SetConnectionCode(int code);
     void SetSensorCode(int code);
-    int RelayMode() const { return AlarmConfig & 0x03; }
+    int RelayMode() const { return link::alarm_config::kRelayMode.Get(AlarmConfig); }
     // The document sets it from the record's trip code before each opening.
     bool TripTypeAtOpening() const { return TripPointInUse != 0; }
     bool RelayTaken() const;

@@ -1,8 +1,7 @@
 #include "settings/DlgTrip.h"
 
-#include <cstdio>
-
 #include "settings/Texts.h"
+#include "ui/Format.h"
 
 namespace q318::settings {
 
@@ -75,20 +74,14 @@ CDlgTrip::CDlgTrip() : ui::Dialog(MakeTemplate())
 }
 
 namespace {
+namespace trip_point_type = link::trip_point_type;
 constexpr float kDefaultTripPoint = 50.0f, kDefaultHysteresis = 0.5f, kDefaultDelay = 1.0f;
 constexpr int kValueEdits[] = {kTripPoint, kHysteresis, kEnergizingDelay, kDeenergizingDelay};
-
-std::string Format(std::string_view format, double value)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, std::string(format).c_str(), value);
-    return text;
-}
 }  // namespace
 
 bool RelayTakenByOpenCircuit(const link::ConfigRecord& record)
 {
-    const int relayMode = record.AlarmConfig & 0x03;
+    const int relayMode = link::RelayMode(record);
     return (relayMode == 1 || relayMode == 2) && record.MeasuredVariable >= 2;
 }
 
@@ -161,10 +154,10 @@ bool CDlgTrip::OnInitDialog()
     DeenergizingDelay = RecordDeenergizingDelay;
     WorkingCode = RecordTripPointType;
     const int code = RecordTripPointType;
-    if (code >= 4 && code <= 11) {
-        TypeStep(code >= 8);
-        RelayStep((code & 0x02) != 0);
-        LedStep((code & 0x01) != 0);
+    if (trip_point_type::IsAlarmCode(code)) {
+        TypeStep(trip_point_type::kAlarm.Get(code) == trip_point_type::kHighAlarm);
+        RelayStep(trip_point_type::kRelayEnergized.IsSet(code));
+        LedStep(trip_point_type::kLedOn.IsSet(code));
     } else {
         // A code the dialog cannot produce would otherwise come back unseen on the next OK.
         OpenAsNotUsed();
@@ -256,7 +249,8 @@ void CDlgTrip::ClickNotUsed()
 void CDlgTrip::ClickType(bool high)
 {
     TypeStep(high);
-    WorkingCode = high ? 11 : 7;
+    const int alarm = high ? trip_point_type::kHighAlarm : trip_point_type::kLowAlarm;
+    WorkingCode = trip_point_type::AlarmCode(alarm, true, true);
 }
 
 void CDlgTrip::ClickRelay(bool energized)
@@ -271,7 +265,7 @@ void CDlgTrip::ClickRelay(bool energized)
     CheckDlgButton(kDeenergized, !energized);
     Working.Energized = energized ? 1 : 0;
     Working.Deenergized = energized ? 0 : 1;
-    WorkingCode = energized ? (WorkingCode | 0x02) : (WorkingCode & ~0x02);
+    WorkingCode = trip_point_type::kRelayEnergized.Switch(WorkingCode, energized);
 }
 
 void CDlgTrip::ClickLed(bool on)
@@ -286,7 +280,7 @@ void CDlgTrip::ClickLed(bool on)
     CheckDlgButton(kLedOff, !on);
     Working.LedOn = on ? 1 : 0;
     Working.LedOff = on ? 0 : 1;
-    WorkingCode = on ? (WorkingCode | 0x01) : (WorkingCode & ~0x01);
+    WorkingCode = trip_point_type::kLedOn.Switch(WorkingCode, on);
 }
 
 void CDlgTrip::RestoreBackup()
@@ -349,13 +343,13 @@ void CDlgTrip::OnOK()
     }
 
     if (Working.LowAlarm && 110 - TripPoint < Hysteresis) {
-        Prompt().Message(Format(kLowAlarmTripRange, 110 - Hysteresis), ui::Icon::None, ui::Buttons::Ok,
+        Prompt().Message(ui::Format(kLowAlarmTripRange, 110 - Hysteresis), ui::Icon::None, ui::Buttons::Ok,
                          std::string(kOutOfRangeCaption));
         RestoreBackup();
         return;
     }
     if (Working.HighAlarm && !Working.LowAlarm && TripPoint + 10 < Hysteresis) {
-        Prompt().Message(Format(kHighAlarmTripRange, Hysteresis - 10), ui::Icon::None, ui::Buttons::Ok,
+        Prompt().Message(ui::Format(kHighAlarmTripRange, Hysteresis - 10), ui::Icon::None, ui::Buttons::Ok,
                          std::string(kOutOfRangeCaption));
         RestoreBackup();
         return;

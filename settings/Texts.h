@@ -176,14 +176,14 @@ inline constexpr std::string_view kResistanceSpanWide = "Minimum Span allowed is
 inline constexpr std::string_view kResistanceSpanNarrow = "Minimum Span allowed is 15 Ohm";
 
 // printf-style halves of the temperature range message, joined after formatting.
-inline constexpr std::string_view kTemperatureRangeFrom = "Allowed temperature range  %0.0f ";
-inline constexpr std::string_view kTemperatureRangeTo = "to %0.0f  o C";
+inline constexpr const char* kTemperatureRangeFrom = "Allowed temperature range  %0.0f ";
+inline constexpr const char* kTemperatureRangeTo = "to %0.0f  o C";
 inline constexpr std::string_view kTemperatureCaption = "Temperature";
 inline constexpr std::string_view kReferenceRange = "Allowed range for Reference 0 to 70  o C";
 inline constexpr std::string_view kReferenceRangeCaption = "Reference temperature range";
 inline constexpr std::string_view kLeadRange30 = "Allowed range for Lead Resistance 0 to 30 Ohm/Lead";
 inline constexpr std::string_view kLeadRange30Caption = "Lead resistance ragne";
-inline constexpr std::string_view kMinimumSpan = "Minimum span allowed is %2.3f";
+inline constexpr const char* kMinimumSpan = "Minimum span allowed is %2.3f";
 inline constexpr std::string_view kSpanCaption = "Span";
 inline constexpr std::string_view kTypeBNote =
     "Thermocouple Type B internal compensated \nwill be treated as external compensated \nwith reference 0 Deg C";
@@ -207,8 +207,8 @@ inline constexpr std::string_view kEnergizingDelayRange = "Allowed range for Ene
 inline constexpr std::string_view kDeenergizingDelayRange =
     "Allowed range for Deenergizing Delay \n\n      1.00 to 60.00 [s]";
 // printf formats: the trip point and the hysteresis do not fit together.
-inline constexpr std::string_view kLowAlarmTripRange = "Allowed Trip point range is -10 to %2.2f  ";
-inline constexpr std::string_view kHighAlarmTripRange = "Allowed Trip point range is %2.2f to 110  ";
+inline constexpr const char* kLowAlarmTripRange = "Allowed Trip point range is -10 to %2.2f  ";
+inline constexpr const char* kHighAlarmTripRange = "Allowed Trip point range is %2.2f to 110  ";
 inline constexpr std::string_view kOutOfRangeCaption = "Error: Out of Range ";
 }  // namespace texts
 

@@ -6,6 +6,7 @@
 #include "link/ConfigRecord.h"
 #include "settings/Catalogue.h"
 #include "settings/Texts.h"
+#include "ui/Format.h"
 
 namespace q318::settings {
 
@@ -50,26 +51,6 @@ constexpr float kOutVoltageMinSpan = 4.0f;
 ui::MessageBox Stop(std::string_view text, std::string_view caption)
 {
     return ui::MessageBox{std::string(text), ui::Icon::Stop, ui::Buttons::Ok, std::string(caption), {}};
-}
-
-// Locale-independent "%.<digits>f".
-std::string Fixed(float value, int digits)
-{
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed,
-                                         digits);
-    return ec == std::errc{} ? std::string(buf, end) : std::string{};
-}
-
-// Fills the one printf number of a message template.
-std::string Format(std::string_view pattern, std::string_view number)
-{
-    std::string text(pattern);
-    if (const auto at = text.find('%'); at != std::string::npos) {
-        auto stop = text.find('f', at);
-        text.replace(at, stop == std::string::npos ? 1 : stop - at + 1, number);
-    }
-    return text;
 }
 
 using Failure = std::optional<ui::MessageBox>;
@@ -222,7 +203,7 @@ Failure Temperature(const ParameterFields& f, bool average, ParameterCheck& chec
         return Unknown();
 
     if (f.Upper > range->max || f.Lower < range->min)
-        return Stop(Format(kTemperatureRangeFrom, Fixed(range->min, 0)) + Format(kTemperatureRangeTo, Fixed(range->max, 0)),
+        return Stop(ui::Format(kTemperatureRangeFrom, range->min) + ui::Format(kTemperatureRangeTo, range->max),
                     average ? kAverageTemperatureCaption : kTemperatureCaption);
     if (*reference && (f.Reference < 0.0f || f.Reference > kReferenceMax))
         return Stop(kReferenceRange, average ? kAverageTemperatureCaption : kReferenceRangeCaption);
@@ -233,7 +214,7 @@ Failure Temperature(const ParameterFields& f, bool average, ParameterCheck& chec
         return Stop(kLeadRange30, kLeadRange30Caption);
     }
     if (f.Upper - f.Lower < *minSpan)
-        return Stop(Format(kMinimumSpan, Fixed(*minSpan, 3)), kSpanCaption);
+        return Stop(ui::Format(kMinimumSpan, *minSpan), kSpanCaption);
     if (!average && f.SensorIndex == 0 && f.ConnectionIndex == 0)
         check.typeBNote = Stop(kTypeBNote, kTypeBNoteCaption);
     return std::nullopt;

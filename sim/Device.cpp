@@ -79,12 +79,12 @@ ConfigRecord Device::FactoryRecord(Model model)
     if (model == Model::Kvt) {
         r.DeviceType = link::kKvt;
         // Both outputs current, 4..20 mA; taps 1..25.
-        r.Out2Flags = 0xA0;
+        r.Out2Flags = static_cast<byte>(link::out2_flags::kOut2Current.Mask() | link::out2_flags::kOut1Current.Mask());
         r.Out2Min = 4.0f;
         r.Out1Min = 4.0f;
         r.Out1Max = 20.0f;
         r.Out1Type = 20;
-        r.MaxTap = 25 + 127;
+        r.MaxTap = 25 + link::max_tap::kLowestTapOneOffset;
         r.MinTapIsOne = 1;
     }
     return r;

@@ -1,5 +1,7 @@
 #include "ui/Dialog.h"
 
+#include "ui/Format.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,13 +43,6 @@ std::string_view NumberPart(const std::string& text)
             return {};
     }
     return s;
-}
-
-std::string Replace(std::string text, const std::string& mark, const std::string& value)
-{
-    if (auto pos = text.find(mark); pos != std::string::npos)
-        text.replace(pos, mark.size(), value);
-    return text;
 }
 
 }  // namespace
@@ -207,8 +202,8 @@ bool Dialog::SaveField(const Binding& b)
         if (!ParseFieldFloat(text, v))
             return FailField(b.id, kNotANumber);
         if (b.ranged && (v < b.lowest || v > b.highest))
-            return FailField(b.id, Replace(Replace(kNumberOutOfRange, "%1", FormatFieldFloat(b.lowest)), "%2",
-                                           FormatFieldFloat(b.highest)));
+            return FailField(b.id, Format(kNumberOutOfRange, FormatFieldFloat(b.lowest).c_str(),
+                                          FormatFieldFloat(b.highest).c_str()));
         *static_cast<float*>(b.member) = v;
         return true;
     }
@@ -217,8 +212,7 @@ bool Dialog::SaveField(const Binding& b)
         if (!ParseFieldInt(text, v))
             return FailField(b.id, kNotAWholeNumber);
         if (b.ranged && (v < b.lowest || v > b.highest))
-            return FailField(b.id, Replace(Replace(kWholeNumberOutOfRange, "%1", std::to_string(int(b.lowest))),
-                                           "%2", std::to_string(int(b.highest))));
+            return FailField(b.id, Format(kWholeNumberOutOfRange, int(b.lowest), int(b.highest)));
         *static_cast<int*>(b.member) = v;
         return true;
     }

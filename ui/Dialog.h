@@ -16,9 +16,9 @@ enum class Notification { Clicked, SelectionChange, EditChange, KillFocus };
 namespace exchange_texts {
 inline constexpr const char* kNotANumber = "This field needs a number, for example 12.5.";
 inline constexpr const char* kNotAWholeNumber = "This field needs a whole number, for example 25.";
-// %1 and %2 stand for the lowest and the highest value allowed.
-inline constexpr const char* kNumberOutOfRange = "This field needs a number from %1 to %2.";
-inline constexpr const char* kWholeNumberOutOfRange = "This field needs a whole number from %1 to %2.";
+// Filled with ui::Format: the lowest and the highest value allowed (FormatFieldFloat's texts).
+inline constexpr const char* kNumberOutOfRange = "This field needs a number from %s to %s.";
+inline constexpr const char* kWholeNumberOutOfRange = "This field needs a whole number from %d to %d.";
 }  // namespace exchange_texts
 
 // Strict number reading and writing for fields: blanks around the number are allowed,

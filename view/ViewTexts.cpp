@@ -2,35 +2,15 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
 #include "settings/Catalogue.h"
+#include "ui/Format.h"
 
 namespace q318::view {
 
 namespace {
 
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (length > 0) {
-        out.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(out.data(), out.size(), format, again);
-        out.resize(static_cast<std::size_t>(length));
-    }
-    va_end(again);
-    return out;
-}
+using ui::Format;
 
 // Cut toward zero to tenths; -0.05 must read 0.0, not -0.0.
 double CutToTenths(float value)
@@ -53,6 +33,7 @@ int TruncToInt(float value)
 }
 
 constexpr int kKvt = link::kKvt;
+namespace trip_point_type = link::trip_point_type;
 const std::string kDashText(kDash);
 const std::string kResponseTime = Format("%0.01f", 0.7) + " S";
 
@@ -142,10 +123,10 @@ void TextBuilder::NormalPage(const link::ConfigRecord& record)
 {
     const int inputCode = link::InputCode(record);
     const int characteristic = link::CharacteristicCode(record);
-    const int relayMode = record.AlarmConfig & 0x03;
-    const bool outputHold = (record.AlarmConfig & 0x04) != 0;
+    const int relayMode = link::RelayMode(record);
+    const bool outputHold = link::OutputsHold(record);
 
-    At(1220) = (record.InputConfig & 0x80) ? "60 Hz" : "50 Hz";
+    At(1220) = link::SixtyHertz(record) ? "60 Hz" : "50 Hz";
 
     At(1205) = characteristic == 2 ? "Square root"
              : characteristic == 3 ? "X to Power 3 by 2"
@@ -257,8 +238,8 @@ void TextBuilder::NormalPage(const link::ConfigRecord& record)
         break;
     }
 
-    const bool inverse = (record.Out2Flags & settings::kOut2InverseBit) != 0;
-    const bool out2Current = (record.Out2Flags & settings::kOut2CurrentBit) != 0;
+    const bool inverse = link::Out2Inverse(record);
+    const bool out2Current = link::Out2Current(record);
     outputUnit_ = out2Current ? "mA" : "V";
     At(1201) = OutputText(out2Current, inverse ? record.Out2Max : record.Out2Min);
     At(1202) = OutputText(out2Current, inverse ? record.Out2Min : record.Out2Max);
@@ -274,11 +255,11 @@ void TextBuilder::NormalPage(const link::ConfigRecord& record)
         At(1208) = "Not Used.";
         for (int id : {1214, 1213, 1210, 1209, 1212, 1211})
             At(id) = kDashText;
-    } else if (trip >= 4 && trip <= 11) {
-        At(1208) = trip <= 7 ? "Low Alarm." : "High Alarm.";
-        At(1214) = (trip & 0x02) ? "Energized" : "Denergized";
+    } else if (trip_point_type::IsAlarmCode(trip)) {
+        At(1208) = trip_point_type::kAlarm.Get(trip) == trip_point_type::kLowAlarm ? "Low Alarm." : "High Alarm.";
+        At(1214) = trip_point_type::kRelayEnergized.IsSet(trip) ? "Energized" : "Denergized";
         if (inputCode == 0 || inputCode == 1)
-            At(1213) = (trip & 0x01) ? "ON" : "OFF";
+            At(1213) = trip_point_type::kLedOn.IsSet(trip) ? "ON" : "OFF";
         else
             At(1213) = kDashText;
     }
@@ -287,8 +268,8 @@ void TextBuilder::NormalPage(const link::ConfigRecord& record)
     At(1215) = kResponseTime;
 
     if (record.DeviceType == kKvt) {
-        if (record.MaxTap & 0x80) {
-            At(1259) = Format("%d", record.MaxTap - 127);
+        if (link::LowestTapIsOne(record)) {
+            At(1259) = Format("%d", record.MaxTap - link::max_tap::kLowestTapOneOffset);
             At(1260) = "1";
         } else {
             At(1259) = Format("%d", static_cast<int>(record.MaxTap));
@@ -297,7 +278,7 @@ void TextBuilder::NormalPage(const link::ConfigRecord& record)
         At(1223) = kResponseTime;
         At(1224) = Format("%d", TruncToInt(record.Out1StartupValue)) + " %";
         At(1225) = outputHold ? "Output hold" : Format("%2.3f", record.Out1OpenCircuitValue);
-        const bool out1Current = (record.Out2Flags & settings::kOut1CurrentBit) != 0;
+        const bool out1Current = link::Out1Current(record);
         outputUnit_ = out1Current ? "mA" : "V";
         At(1221) = OutputText(out1Current, inverse ? record.Out1Max : record.Out1Min);
         At(1222) = OutputText(out1Current, inverse ? record.Out1Min : record.Out1Max);

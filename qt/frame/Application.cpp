@@ -1,5 +1,6 @@
 #include "qt/frame/Application.h"
 
+#include <clocale>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -88,6 +89,9 @@ int RunApplication(int argc, char** argv)
         app::WantsNoWindow(std::vector<std::string>(argv + std::min(argc, 1), argv + argc)))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
+    // Qt has taken the user's locale into the C library; numbers in texts and files stay
+    // written with a point, as the fields read them back.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QString::fromUtf8(qt::AppProfile::kApplication));
     QApplication::setOrganizationName(QString::fromUtf8(qt::AppProfile::kOrganization));
     // Lets the desktop match the window to the installed menu entry and its icon.

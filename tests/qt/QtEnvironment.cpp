@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <QApplication>
 
 namespace {
@@ -15,6 +16,7 @@ public:
         static char name[] = "q318qt_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");  // as the application does
     }
     void TearDown() override { delete app_; }
 

@@ -1,0 +1,28 @@
+#include "ui/Format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace q318::ui {
+
+std::string Format(const char* format, ...)
+{
+    std::string out;
+    if (!format)
+        return out;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        out.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return out;
+}
+
+}  // namespace q318::ui
