@@ -7,3 +7,4 @@
 #include "service/ComSelect.h"
 #include "settings/ConfigPar.h"
 #include "settings/DlgTrip.h"
+#include "settings/Notripoint.h"

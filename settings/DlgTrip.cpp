@@ -7,9 +7,6 @@ namespace q318::settings {
 
 using namespace trip;
 
-namespace {
-
-// The layout both trip dialogs share; the read-only one differs in its column captions.
 std::vector<ui::ControlTemplate> TripControls(const std::string& relayCaption, const std::string& ledCaption)
 {
     using namespace ui;
@@ -47,8 +44,6 @@ std::vector<ui::ControlTemplate> TripControls(const std::string& relayCaption, c
         {kIdCancel, ControlKind::Button, "Cancel", 273, 198, 50, 14},
     };
 }
-
-}  // namespace
 
 ui::DialogTemplate CDlgTrip::MakeTemplate()
 {
@@ -356,27 +351,5 @@ void CDlgTrip::OnOK()
     }
     Close();
 }
-
-ui::DialogTemplate CNotripoint::MakeTemplate()
-{
-    ui::DialogTemplate t;
-    t.id = kNotripointTemplate;
-    t.width = 396;
-    t.height = 255;
-    t.fontName = "MS Sans Serif";
-    t.pointSize = 8;
-    t.flags = ui::kNoCloseBox;  // no caption, so no title bar to close it from
-    t.controls = TripControls("Relay", "LED");
-    for (auto& c : t.controls) {
-        if (c.id == ui::kIdOk)
-            continue;
-        c.flags |= ui::kDisabled;
-        if (c.id == ui::kIdCancel)
-            c.flags |= ui::kHidden;
-    }
-    return t;
-}
-
-CNotripoint::CNotripoint() : ui::Dialog(MakeTemplate()) {}
 
 }  // namespace q318::settings

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "link/ConfigRecord.h"
 #include "ui/Dialog.h"
@@ -7,7 +8,6 @@
 namespace q318::settings {
 
 inline constexpr int kDlgTripTemplate = 131;
-inline constexpr int kNotripointTemplate = 165;
 
 // Control ids of the trip point settings (and of their read-only variant).
 namespace trip {
@@ -97,16 +97,10 @@ private:
 bool RelayTakenByOpenCircuit(const link::ConfigRecord& record);
 // The trip point cannot be used: relay taken, or the tap-position transducer.
 bool TripPointUnavailable(const link::ConfigRecord& record);
+// The layout both trip dialogs share; the read-only one differs in its column captions.
+std::vector<ui::ControlTemplate> TripControls(const std::string& relayCaption, const std::string& ledCaption);
+
 // The LED boxes are inert for anything but a voltage or current input.
 bool TripLedLocked(const link::ConfigRecord& record);
-
-// Shown instead of the trip point settings while the trip point cannot be used: the same
-// layout, nothing to change, and OK the only way out.
-class CNotripoint : public ui::Dialog {
-public:
-    CNotripoint();
-
-    static ui::DialogTemplate MakeTemplate();
-};
 
 }  // namespace q318::settings
