@@ -16,7 +16,7 @@ const QString kPortGroup = QStringLiteral("Ports");
 
 QString RecentKey(int n)
 {
-    return kRecentGroup + QStringLiteral("/File%1").arg(n);
+    return kRecentGroup + QStringLiteral("/File") + QString::number(n);
 }
 
 QString PortKey(int port)

@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include "ui/Format.h"
+
 namespace q318::qt {
 
 namespace {
@@ -15,7 +17,7 @@ QString Q(const std::string& s)
 
 QString Trim(const std::optional<document::TrimValues>& t)
 {
-    return t ? QStringLiteral("span %1, zero %2").arg(t->span).arg(t->zero) : QString();
+    return t ? Q(ui::Format("span %d, zero %d", t->span, t->zero)) : QString();
 }
 
 enum Column { Time, Port, Device, Command, Type, Outcome, File, AsFound, AsLeft, User, Host, Message, ColumnCount };

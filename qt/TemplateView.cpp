@@ -174,7 +174,7 @@ TemplateView::TemplateView(QWidget* surface, ui::DialogDriver& driver)
             w->lower();  // frames stay behind the controls they surround
         if (c.id != ui::kIdStatic && !widgets_.count(c.id)) {
             widgets_[c.id] = w;
-            w->setObjectName(QStringLiteral("control%1").arg(c.id));
+            w->setObjectName(QStringLiteral("control") + QString::number(c.id));
             w->setProperty(kControlIdProperty, c.id);
             Connect(c.id, w);
         }

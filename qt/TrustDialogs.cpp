@@ -18,6 +18,7 @@
 
 #include "document/DeviceLog.h"
 #include "qt/DeviceLogModel.h"
+#include "ui/Format.h"
 
 namespace q318::qt {
 
@@ -128,7 +129,7 @@ void ShowDeviceLog(QWidget* parent, const std::string& logPath)
         }
     });
     QObject::connect(model, &DeviceLogModel::CountArrived, status, [status, note](qulonglong matches, qulonglong total) {
-        QString t = QStringLiteral("%1 of %2 entries").arg(matches).arg(total);
+        QString t = QString::fromStdString(ui::Format("%llu of %llu entries", matches, total));
         if (!note->isEmpty())
             t += QStringLiteral("; ") + *note;
         status->setText(t);

@@ -12,6 +12,7 @@
 
 #include "io/SafeFile.h"
 #include "qt/report/ReportPainter.h"
+#include "ui/Format.h"
 
 namespace q318::qt::report {
 
@@ -60,9 +61,10 @@ void PreparePrinter(QPrinter& printer)
 bool PrintReport(QPrinter& printer, const std::vector<view::DrawOp>& ops, QString* error)
 {
     if (!Paint(printer, ops)) {
-        SetError(error, printer.outputFileName().isEmpty()
-                            ? QStringLiteral("the printer %1 could not be started").arg(printer.printerName())
-                            : QStringLiteral("cannot write %1").arg(printer.outputFileName()));
+        SetError(error, QString::fromStdString(
+                            printer.outputFileName().isEmpty()
+                                ? ui::Format("the printer %s could not be started", printer.printerName().toStdString().c_str())
+                                : ui::Format("cannot write %s", printer.outputFileName().toStdString().c_str())));
         return false;
     }
     return true;
@@ -70,7 +72,7 @@ bool PrintReport(QPrinter& printer, const std::vector<view::DrawOp>& ops, QStrin
 
 bool ExportPdf(const std::string& path, const std::vector<view::DrawOp>& ops, QString* error)
 {
-    const QString shown = QFile::decodeName(path.c_str());
+    const std::string shown = QFile::decodeName(path.c_str()).toStdString();
     // The page is rendered in memory first: Qt's PDF engine does not report failed writes to
     // its device, and the one file writer then saves it whole or not at all.
     QByteArray pdf;
@@ -86,13 +88,14 @@ bool ExportPdf(const std::string& path, const std::vector<view::DrawOp>& ops, QS
         painted = Paint(writer, ops);
     }
     if (!painted || pdf.isEmpty()) {
-        SetError(error, QStringLiteral("cannot write %1: the report could not be rendered").arg(shown));
+        SetError(error, QString::fromStdString(ui::Format("cannot write %s: the report could not be rendered", shown.c_str())));
         return false;
     }
     const std::string failure = io::WriteFileAtomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()), static_cast<std::size_t>(pdf.size())));
     if (!failure.empty()) {
-        SetError(error, QStringLiteral("cannot write %1: %2").arg(shown, QString::fromLocal8Bit(failure.c_str())));
+        SetError(error, QString::fromStdString(ui::Format("cannot write %s: %s", shown.c_str(),
+                                                          QString::fromLocal8Bit(failure.c_str()).toStdString().c_str())));
         return false;
     }
     return true;
