@@ -415,10 +415,10 @@ const std::vector<Command>& Commands()
                  if (a->state != "on" && a->state != "off")
                      return UsageError("relay takes on or off, not '" + a->state + "'");
                  s.UsePort(a->port);
-                 const link::byte on = a->state == "on" ? 1 : 0;
+                 const link::ServiceFrame frame = link::SetRelayFrame(a->state == "on" ? 1 : 0);
                  return s.Service("Switching the relay " + a->state,
-                                  [on](link::CComm& link) { return link.SetRelay(on); }, "relay " + a->state,
-                                  link::SetRelayFrame(on));
+                                  [&frame](link::CComm& link) { return link.SendService(frame); }, "relay " + a->state,
+                                  frame);
              };
          }},
         {"output", "1|2 VALUE mA|V --port P", "simulate an output value\n(-35..35 mA, -30..30 V, both included)", Group::Device,
@@ -452,10 +452,10 @@ const std::vector<Command>& Commands()
                  const link::byte ch = *channel;
                  const int output = a->output == "1" ? 1 : 2;
                  const std::string detail = "output " + a->output + ": " + a->value + " " + a->unit;
+                 const link::ServiceFrame frame = link::SimulateOutputFrame(v, current, ch);
                  return s.Service(
-                     "Simulating output " + a->output,
-                     [v, current, ch](link::CComm& link) { return link.SimulateOutput(v, current, ch); },
-                     "simulate-output", link::SimulateOutputFrame(v, current, ch),
+                     "Simulating output " + a->output, [&frame](link::CComm& link) { return link.SendService(frame); },
+                     "simulate-output", frame,
                      [output, detail](document::DeviceLogEntry& e) {
                          e.output = output;
                          e.detail = detail;
@@ -468,9 +468,10 @@ const std::vector<Command>& Commands()
              AddPort(c, *port);
              return [port](Session& s) {
                  s.UsePort(*port);
+                 const link::ServiceFrame frame = link::EndSimulationFrame();
                  return s.Service(
-                     "Ending simulation", [](link::CComm& link) { return link.EndSimulation(); }, "end-simulation",
-                     link::EndSimulationFrame());
+                     "Ending simulation", [&frame](link::CComm& link) { return link.SendService(frame); },
+                     "end-simulation", frame);
              };
          }},
         {"adjust", "1|2 --span N --zero N [--store] --port P",
@@ -507,9 +508,10 @@ const std::vector<Command>& Commands()
                  const link::byte ch = *channel;
                  int spanBack = 0;
                  int zeroBack = 0;
+                 const link::ServiceFrame frame =
+                     link::AdjustSpanZeroFrame(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
                  auto adjust = [&](link::CComm& link) {
-                     const link::Result result =
-                         link.AdjustSpanZero(static_cast<int>(*span), static_cast<int>(*zero), store, ch);
+                     const link::Result result = link.SendService(frame);
                      spanBack = link.SpanReadback;
                      zeroBack = link.ZeroReadback;
                      return result;
@@ -531,8 +533,7 @@ const std::vector<Command>& Commands()
                          found = document::TrimValues{link.SpanReadback, link.ZeroReadback};
                          return adjust(link);
                      },
-                     "store-zero-span",
-                     link::AdjustSpanZeroFrame(static_cast<int>(*span), static_cast<int>(*zero), 1, ch),
+                     "store-zero-span", frame,
                      [&](document::DeviceLogEntry& e) {
                          e.output = output;
                          e.detail = "span " + a->span + ", zero " + a->zero;

@@ -197,34 +197,52 @@ Result CComm::ServiceExchange(const ServiceFrame& frame, ReplyRule rule, const c
 
 Result CComm::SimulateOutput(float value, int current, byte channel)
 {
-    return ServiceExchange(SimulateOutputFrame(value, current, channel), kSimulateRule, msg::kServiceCalibration,
-                           msg::kTransducerNoReply);
+    return SendService(SimulateOutputFrame(value, current, channel));
 }
 
 Result CComm::EndSimulation()
 {
-    const Result result =
-        ServiceExchange(EndSimulationFrame(), kEndSimulationRule, msg::kServiceCalibration, msg::kEndSimulationNoReply);
-    if (result != Result::Ok && result != Result::Refused && result != Result::CalibrationMode)
-        prompter_->Message(msg::kStillSimulating);
-    return result;
+    return SendService(EndSimulationFrame());
 }
 
 Result CComm::SetRelay(byte on)
 {
-    return ServiceExchange(SetRelayFrame(on), kRelayRule, msg::kServiceCalibration, msg::kTransducerNoReply);
+    return SendService(SetRelayFrame(on));
 }
 
 Result CComm::AdjustSpanZero(int span, int zero, byte store, byte channel)
 {
-    std::array<byte, kServiceReplySize> reply{};
-    const Result result = ServiceExchange(AdjustSpanZeroFrame(span, zero, store, channel), kAdjustRule,
-                                          msg::kAdjustCalibration, msg::kTransducerNoReply, &reply);
-    if (result == Result::Ok) {
-        SpanReadback = GetInt16(&reply[1]);
-        ZeroReadback = GetInt16(&reply[3]);
+    return SendService(AdjustSpanZeroFrame(span, zero, store, channel));
+}
+
+Result CComm::SendService(const ServiceFrame& frame)
+{
+    switch (frame[0]) {
+    case 'S':
+        return ServiceExchange(frame, kSimulateRule, msg::kServiceCalibration, msg::kTransducerNoReply);
+    case 's': {
+        const Result result =
+            ServiceExchange(frame, kEndSimulationRule, msg::kServiceCalibration, msg::kEndSimulationNoReply);
+        if (result != Result::Ok && result != Result::Refused && result != Result::CalibrationMode)
+            prompter_->Message(msg::kStillSimulating);
+        return result;
     }
-    return result;
+    case 'L':
+        return ServiceExchange(frame, kRelayRule, msg::kServiceCalibration, msg::kTransducerNoReply);
+    case 'G': {
+        std::array<byte, kServiceReplySize> reply{};
+        const Result result =
+            ServiceExchange(frame, kAdjustRule, msg::kAdjustCalibration, msg::kTransducerNoReply, &reply);
+        if (result == Result::Ok) {
+            SpanReadback = GetInt16(&reply[1]);
+            ZeroReadback = GetInt16(&reply[3]);
+        }
+        return result;
+    }
+    default:
+        // Not a service frame: nothing goes to the device.
+        return Result::UnexpectedReply;
+    }
 }
 
 }  // namespace q318::link

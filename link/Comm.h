@@ -63,6 +63,9 @@ public:
     Result SetRelay(byte on);
     // On Ok SpanReadback and ZeroReadback hold the device's corrections.
     Result AdjustSpanZero(int span, int zero, byte store, byte channel);
+    // Sends a built service frame ('S', 's', 'L' or 'G'), exactly these bytes, judged and
+    // reported as the command of its letter; a command that logs its frame sends it so.
+    Result SendService(const ServiceFrame& frame);
 
     // Read-back of the last accepted span/zero adjustment, in output counts.
     std::atomic<int> SpanReadback{0};

@@ -190,8 +190,9 @@ void COutputsmulation::Drive(const Output& out)
         const link::byte channel = out.channel;
         const std::string detail =
             ui::Format("output %d: %.3f %s", channel == 1 ? 2 : 1, static_cast<double>(value), current ? "mA" : "V");
-        const link::Result result = Change("simulate-output", link::SimulateOutputFrame(value, current, channel),
-                                           detail, [&](link::CComm& l) { return l.SimulateOutput(value, current, channel); });
+        const link::ServiceFrame frame = link::SimulateOutputFrame(value, current, channel);
+        const link::Result result =
+            Change("simulate-output", frame, detail, [&](link::CComm& l) { return l.SendService(frame); });
         NoteFailure(result);
         Prompt().Status(link::Succeeded(result) ? texts::OutputDriven(output, value, current != 0)
                                                 : texts::OutputNotDriven(output));
@@ -221,8 +222,9 @@ bool COutputsmulation::SwitchRelay(bool on)
         return false;
     Link.GetClock().Sleep(kActionDelayMs);
     const link::byte state = on ? 1 : 0;
+    const link::ServiceFrame frame = link::SetRelayFrame(state);
     const link::Result result =
-        Change(on ? "relay on" : "relay off", link::SetRelayFrame(state), {}, [&](link::CComm& l) { return l.SetRelay(state); });
+        Change(on ? "relay on" : "relay off", frame, {}, [&](link::CComm& l) { return l.SendService(frame); });
     NoteFailure(result);
     Prompt().Status(link::Succeeded(result) ? texts::RelaySwitched(on) : texts::RelayNotSwitched(on));
     Link.ClosePort();
@@ -234,8 +236,9 @@ void COutputsmulation::Exit()
     if (OpenLink()) {
         UpdateData(true);
         Link.GetClock().Sleep(kActionDelayMs);
+        const link::ServiceFrame frame = link::EndSimulationFrame();
         const link::Result result =
-            Change("end-simulation", link::EndSimulationFrame(), {}, [](link::CComm& l) { return l.EndSimulation(); });
+            Change("end-simulation", frame, {}, [&](link::CComm& l) { return l.SendService(frame); });
         NoteFailure(result);
         Prompt().Status(link::Succeeded(result) ? texts::kSimulationEnded : texts::kSimulationNotEnded);
         Link.ClosePort();

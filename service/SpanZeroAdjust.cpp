@@ -189,8 +189,8 @@ void CSpanZeroAdjust::Finish()
     link::Result result = link::Result::Ok;
     {
         std::lock_guard gate(gate_);
-        result = Change("end-simulation", link::EndSimulationFrame(), {},
-                        [](link::CComm& link) { return link.EndSimulation(); });
+        const link::ServiceFrame frame = link::EndSimulationFrame();
+        result = Change("end-simulation", frame, {}, [&](link::CComm& link) { return link.SendService(frame); });
     }
     Link.GetPrompter().Status(link::Succeeded(result) ? texts::kAdjustmentEnded : texts::kAdjustmentNotEnded);
 }
@@ -410,9 +410,10 @@ void CSpanZeroAdjust::OnOK()
         note.detail = "span " + std::to_string(spanCounts) + ", zero " + std::to_string(zeroCounts);
         note.asFound = found;
         output = note.output;
-        stored = Change("store-zero-span", link::AdjustSpanZeroFrame(spanCounts, zeroCounts, 1, channel), note,
+        const link::ServiceFrame frame = link::AdjustSpanZeroFrame(spanCounts, zeroCounts, 1, channel);
+        stored = Change("store-zero-span", frame, note,
                [&](link::CComm& link) {
-                   const link::Result result = link.AdjustSpanZero(spanCounts, zeroCounts, 1, channel);
+                   const link::Result result = link.SendService(frame);
                    // The device's own read-back is what it now keeps: the as-left.
                    if (link::Succeeded(result)) {
                        note.asLeft = Trim{link.SpanReadback.load(), link.ZeroReadback.load()};

@@ -61,3 +61,24 @@ TEST(MemoryLine, RefusedOpensShowTheirBoxAndLeaveThePortClosed)
         EXPECT_EQ(host.clock.TotalMs(), 0);
     }
 }
+
+// A built service frame goes out as it is, judged as the command of its letter; what is not
+// a service frame never reaches the device.
+TEST(MemoryLine, BuiltServiceFramesGoOutAsTheyAre)
+{
+    test::MemoryLink host({.model = sim::Model::Kvt});
+    ASSERT_EQ(host.Open(), Result::Ok);
+    EXPECT_EQ(host.link.SendService(SetRelayFrame(1)), Result::Ok);
+    EXPECT_TRUE(host.line.Device().RelayOn());
+    EXPECT_EQ(host.link.SendService(AdjustSpanZeroFrame(-500, 500, 0, 2)), Result::Ok);
+    EXPECT_EQ(host.link.SpanReadback, -500);
+    EXPECT_EQ(host.link.ZeroReadback, 500);
+    EXPECT_EQ(host.link.SendService(EndSimulationFrame()), Result::Ok);
+    EXPECT_FALSE(host.line.Device().RelayForced());
+
+    const std::size_t seen = host.line.Device().RequestsSeen();
+    EXPECT_EQ(host.link.SendService(MakeServiceFrame('D', {1, 2, 3, 4, 5, 6, 7})), Result::UnexpectedReply);
+    EXPECT_EQ(host.line.Device().RequestsSeen(), seen);
+    host.link.ClosePort();
+    EXPECT_TRUE(host.prompter.Boxes().empty());
+}
