@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
-  xvfb xauth poppler-utils socat zip bsdextrautils
+  xvfb xauth poppler-utils socat zip bsdextrautils locales
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db
   fonts-dejavu-core fonts-liberation
 )

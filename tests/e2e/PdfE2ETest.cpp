@@ -171,6 +171,29 @@ TEST_F(PdfE2E, ExportedReportHoldsEveryCaptionAndValueInItsRow)
     }
 }
 
+// Qt adopts the desktop's locale; a comma-decimal one must not reach the numbers the report
+// (and the form) writes. The locale is built for the test when its source is installed.
+TEST_F(PdfE2E, NumbersKeepTheirPointOnACommaDecimalDesktop)
+{
+    const std::string locales = dir.File("locales");
+    fs::create_directories(locales);
+    const std::string build = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0 || !HavePdfToText())
+        GTEST_SKIP() << "no de_DE locale source or no pdftotext";
+
+    const std::string file = Store("plant.velt", Sample());
+    const std::string plain = dir.File("plain.pdf");
+    const std::string german = dir.File("german.pdf");
+    ASSERT_EQ(RunCon({"--export-pdf", plain, file}, dir).status, 0);
+    const ConRun r = RunCon({"--export-pdf", german, file}, dir,
+                            {{"QT_QPA_PLATFORM", "offscreen"}, {"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = PdfText(german);
+    EXPECT_EQ(text, PdfText(plain));
+    EXPECT_NE(text.find("20.00 mA"), std::string::npos) << text;
+    EXPECT_EQ(text.find("20,00"), std::string::npos) << text;
+}
+
 TEST_F(PdfE2E, CodesNobodyKnowsStillRender)
 {
     link::ConfigRecord r = Sample();
