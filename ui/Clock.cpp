@@ -1,10 +1,13 @@
 #include "ui/Clock.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
 #include <thread>
 
 namespace q318::ui {
+
+namespace {
+constexpr std::chrono::milliseconds kStopSlice{25};
+}  // namespace
 
 void RealClock::Sleep(int ms)
 {
@@ -12,14 +15,20 @@ void RealClock::Sleep(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// The stop request is looked at in short slices instead of waking the wait through a stop
+// callback: taking such a callback back while the request runs it can hang for good with the
+// MinGW GCC 12 runtime (its atomic wait misses the wake-up). A stop is seen within a slice.
 bool RealClock::Wait(int ms, std::stop_token stop)
 {
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    // Nothing but a stop request wakes this wait early.
-    cv.wait_for(lock, stop, std::chrono::milliseconds(ms > 0 ? ms : 0), [] { return false; });
-    return !stop.stop_requested();
+    using std::chrono::steady_clock;
+    const auto deadline = steady_clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+    while (!stop.stop_requested()) {
+        const auto now = steady_clock::now();
+        if (now >= deadline)
+            return true;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(deadline - now, kStopSlice));
+    }
+    return false;
 }
 
 std::chrono::milliseconds RealClock::Now() const

@@ -15,8 +15,12 @@ bool FakeClock::Wait(int ms, std::stop_token stop)
     std::unique_lock lock(mutex_);
     waits_.push_back(ms);
     changed_.notify_all();
-    if (!changed_.wait(lock, stop, [this] { return passes_ > 0; }))
-        return false;
+    // The stop is polled, as the real clock does, rather than signalled by a stop callback.
+    while (passes_ == 0) {
+        if (stop.stop_requested())
+            return false;
+        changed_.wait_for(lock, std::chrono::milliseconds(5));
+    }
     --passes_;
     now_ += std::chrono::milliseconds(ms);
     return true;

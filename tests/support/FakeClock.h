@@ -33,7 +33,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    mutable std::condition_variable_any changed_;
+    mutable std::condition_variable changed_;
     std::vector<int> sleeps_;
     std::vector<int> waits_;
     int passes_ = 0;
