@@ -241,9 +241,7 @@ const std::vector<Command>& Commands()
                  else
                      return UsageError("unknown device '" + a->device + "' (q318, hx40b or kvt)");
                  document::CQ318conDoc& doc = s.Doc();
-                 doc.Record.DeviceType = type;
-                 doc.DeviceSelct.DeviceType = type;
-                 doc.ConfigPar.DeviceType = type;
+                 doc.SetDeviceTypeEverywhere(type);
                  return ExitFor(doc.SaveDocumentFile(a->file));
              };
          }},

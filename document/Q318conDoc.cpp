@@ -269,19 +269,15 @@ Outcome CQ318conDoc::OnWriteConfiguration()
         // The record keeps the chosen sensor's upper temperature, as the device is told it.
         if (sensorMaxTemp)
             Record.SensorMaxTemp = *sensorMaxTemp;
-        link::Result written;
-        std::string shown;
-        {
-            MessageTap tap(Comm);
-            written = Comm.DownloadConfiguration(frame);
-            shown = tap.LastMessage();
-        }
-        DeviceLogEntry entry = MakeLogEntry("write-configuration", PortName(), Comm, Record.DeviceType, frame, written);
-        std::error_code ec;
-        const auto absolute = CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(io::FsPath(CurrentFile), ec);
-        entry.file = ec ? CurrentFile : io::Utf8(absolute);
-        entry.message = shown;
-        RecordDeviceCommand(*prompter_, entry);
+        const link::Result written = RunLogged(
+            *prompter_, Comm, Record.DeviceType, PortName(), "write-configuration", frame,
+            [&](link::CComm& link) { return link.DownloadConfiguration(frame); },
+            [this](DeviceLogEntry& e) {
+                std::error_code ec;
+                const auto absolute =
+                    CurrentFile.empty() ? std::filesystem::path() : std::filesystem::absolute(io::FsPath(CurrentFile), ec);
+                e.file = ec ? CurrentFile : io::Utf8(absolute);
+            });
         Outcome outcome = link::Succeeded(written) ? Outcome::Done : Outcome::DeviceFailed;
         LastDifferences.clear();
         if (outcome == Outcome::Done && VerifyAfterWrite)

@@ -120,6 +120,9 @@ public:
     // Service commands: check that a device answers, then run the dialog on its own link.
     Outcome OnOutputSimulation();
 
+    // The device type of the record, the device choice and the parameter settings at once.
+    void SetDeviceTypeEverywhere(int deviceType);
+
     ui::Prompter& GetPrompter() const { return *prompter_; }
     ui::Clock& GetClock() const { return *clock_; }
 
@@ -134,7 +137,6 @@ private:
     void ApplyDefaults();
     Outcome SaveFailed(const std::string& path, const std::string& reason);
     void RecordToEditingCopies(bool withOutput1);
-    void SetDeviceTypeEverywhere(int deviceType);
 
     Outcome ReadConfiguration();
     // Reads the device's image over the open link and decodes it into a copy of the record

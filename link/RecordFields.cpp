@@ -20,16 +20,6 @@ double RecordField::Number(const ConfigRecord& record) const
                       member);
 }
 
-void RecordField::SetNumber(ConfigRecord& record, double value) const
-{
-    std::visit(Overload{[](CharacteristicTableArray ConfigRecord::*) {},
-                        [&record, value](auto m) {
-                            using T = std::remove_reference_t<decltype(record.*m)>;
-                            record.*m = static_cast<T>(value);
-                        }},
-               member);
-}
-
 const CharacteristicTableArray* RecordField::Table(const ConfigRecord& record) const
 {
     const auto* m = std::get_if<CharacteristicTableArray ConfigRecord::*>(&member);

@@ -35,10 +35,8 @@ struct RecordField {
     int compareRank;  // the comparison walks ascending ranks; gaps leave room, 0 when not compared
 
     constexpr FieldType Type() const { return static_cast<FieldType>(member.index()); }
-    // A scalar member's value, and setting it (converted to the member's type); 0 and
-    // nothing for the table.
+    // A scalar member's value; 0 for the table.
     double Number(const ConfigRecord& record) const;
-    void SetNumber(ConfigRecord& record, double value) const;
     // The table member's entries; null for a scalar.
     const CharacteristicTableArray* Table(const ConfigRecord& record) const;
     // The member holds the same value in both records.

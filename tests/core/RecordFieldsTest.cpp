@@ -79,7 +79,13 @@ TEST(RecordFields, ReachTheMemberTheyNameAndNoOther)
         }
         EXPECT_EQ(f.Table(r), nullptr) << f.name;
         const double value = f.Type() == link::FieldType::Float ? 0.25 + double(i) : double(100 + i);
-        f.SetNumber(r, value);
+        std::visit(
+            [&r, value](auto m) {
+                using T = std::remove_reference_t<decltype(r.*m)>;
+                if constexpr (std::is_arithmetic_v<T>)
+                    r.*m = static_cast<T>(value);
+            },
+            f.member);
         EXPECT_EQ(f.Number(r), value) << f.name;
         for (const RecordField& other : link::kRecordFields)
             EXPECT_EQ(other.Same(r, fresh), &other == &f ? false : true) << f.name << " set, " << other.name << " seen";
